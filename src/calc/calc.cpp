@@ -9,7 +9,7 @@ namespace ravitol {
 namespace {
 
 constexpr std::uint32_t LARGE_MACHINE = 3250 * MB;
-constexpr std::uint32_t PAGE_SIZE = 4096;
+constexpr std::uint32_t PAGE_BYTES = 4096;
 constexpr std::uint32_t CACHE_STEP = 4 * MB;
 constexpr std::uint32_t MAX_MIN_PAGES = 655360;
 constexpr std::uint32_t DS_CACHE_CEILING = 768 * MB;
@@ -34,7 +34,7 @@ void calculateSettings(MemoryFigures& figures) {
 
     const auto fileCache = static_cast<std::uint32_t>(cacheBytes);
     figures.fileCacheMax = fileCache / CACHE_STEP * CACHE_STEP;
-    figures.minPages = std::min(static_cast<std::uint32_t>(poolBytes / PAGE_SIZE), MAX_MIN_PAGES);
+    figures.minPages = std::min(static_cast<std::uint32_t>(poolBytes / PAGE_BYTES), MAX_MIN_PAGES);
     figures.desiredPages = std::max(figures.desiredPages, figures.minPages);
     figures.lotsPages = std::max(figures.lotsPages, figures.minPages);
 
