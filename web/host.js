@@ -1,0 +1,136 @@
+// Runs the module on arguments, standard input and files that its caller
+// supplies: the same code serves the page and the node runner.
+/* exported ravitolRunner */
+"use strict";
+
+// instance: what createRavitol() resolved to. A source supplies the inputs:
+//   openFile(nameBytes) -> a reader, or the reason the file cannot be opened
+//   stdin               -> a reader for standard input, or null for none
+//   write(stream, bytes) (optional) -> takes output as it comes; without it
+//                          the output is collected and returned
+// A reader has read(size) -> Uint8Array of at most size bytes (empty at the
+// end) and an optional close().
+function ravitolRunner(instance) {
+    const encoder = new TextEncoder();
+
+    function withHost(source, mute, body) {
+        const readers = new Map();
+        const out = [];
+        const err = [];
+        let nextHandle = 1;
+        let stdinEnded = false;
+        readers.set(0, source.stdin || { read: () => new Uint8Array(0) });
+        instance.ravitolHost = {
+            open(nameBytes) {
+                const opened = source.openFile(nameBytes);
+                if (typeof opened === "string") {
+                    return opened;
+                }
+                readers.set(nextHandle, opened);
+                return nextHandle++;
+            },
+            read(handle, size) {
+                const bytes = readers.get(handle).read(size);
+                if (handle === 0 && bytes.length === 0) {
+                    stdinEnded = true;
+                }
+                return bytes;
+            },
+            close(handle) {
+                const reader = readers.get(handle);
+                readers.delete(handle);
+                if (reader && reader.close) {
+                    reader.close();
+                }
+            },
+            write(stream, bytes) {
+                if (mute) {
+                    return;
+                }
+                if (source.write) {
+                    source.write(stream, bytes);
+                } else {
+                    (stream === 1 ? out : err).push(bytes);
+                }
+            },
+        };
+        try {
+            const result = body();
+            return { result, out, err, stdinEnded };
+        } finally {
+            instance.ravitolHost = null;
+            for (const handle of readers.keys()) {
+                instance.ravitolHost = null;
+                if (handle !== 0) {
+                    const reader = readers.get(handle);
+                    if (reader.close) {
+                        reader.close();
+                    }
+                }
+            }
+        }
+    }
+
+    // Copies bytes into the module's memory for the length of one call.
+    function withBytes(bytes, body) {
+        const address = instance._malloc(Math.max(bytes.length, 1));
+        instance.HEAPU8.set(bytes, address);
+        try {
+            return body(address, bytes.length);
+        } finally {
+            instance._free(address);
+        }
+    }
+
+    function joined(chunks) {
+        const all = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+        let at = 0;
+        for (const chunk of chunks) {
+            all.set(chunk, at);
+            at += chunk.length;
+        }
+        return all;
+    }
+
+    const asBytes = (text) => (typeof text === "string" ? encoder.encode(text) : text);
+
+    return {
+        // Runs the console program: { status, stdout (bytes), stderr (text),
+        // stdinEnded (whether the run read standard input to its end) }.
+        run(args, source) {
+            const packed = joined(args.map((arg) => joined([asBytes(arg), new Uint8Array(1)])));
+            const ran = withHost(source, false, () =>
+                withBytes(packed, (address, size) => instance._ravitolRun(address, size)));
+            return {
+                status: ran.result,
+                stdout: joined(ran.out),
+                stderr: new TextDecoder().decode(joined(ran.err)),
+                stdinEnded: ran.stdinEnded,
+            };
+        },
+        // The figures the run would acquire and the settings derived from
+        // them, or { ok: 0 } when the run would fail.
+        figures(fromKeyboard, name, source) {
+            const ran = withHost(source, true, () =>
+                withBytes(asBytes(name), (address, size) =>
+                    instance.UTF8ToString(instance._ravitolFigures(fromKeyboard ? 1 : 0, address, size))));
+            return JSON.parse(ran.result);
+        },
+    };
+}
+
+// A reader over bytes held in memory.
+function ravitolBytesReader(bytes) {
+    let at = 0;
+    return {
+        read(size) {
+            const part = bytes.subarray(at, at + size);
+            at += part.length;
+            return part;
+        },
+    };
+}
+
+if (typeof module === "object" && module.exports) {
+    module.exports = { ravitolRunner, ravitolBytesReader };
+}

@@ -1,0 +1,75 @@
+// The web build as a console program: `node ravitol-cli.mjs ARGS...` runs the
+// module on files from disk and standard input, as the native program does.
+import fs from "node:fs";
+import { createRequire } from "node:module";
+
+const require = createRequire(import.meta.url);
+const createRavitol = require("./ravitol-module.js");
+const { ravitolRunner } = require("./host.js");
+
+const REASONS = {
+    ENOENT: "No such file or directory",
+    EACCES: "Permission denied",
+    ENOTDIR: "Not a directory",
+    ELOOP: "Too many levels of symbolic links",
+    ENAMETOOLONG: "File name too long",
+};
+
+// Reads a descriptor a block at a time, so that no file is ever held whole.
+function descriptorReader(fd, owned) {
+    return {
+        read(size) {
+            const buffer = Buffer.allocUnsafe(size);
+            for (;;) {
+                try {
+                    return buffer.subarray(0, fs.readSync(fd, buffer, 0, size, null));
+                } catch (error) {
+                    // Standard input may come non-blocking from whoever
+                    // started us; wait for it rather than fail.
+                    if (error.code === "EAGAIN") {
+                        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10);
+                        continue;
+                    }
+                    if (error.code === "EOF" || error.code === "EPIPE") {
+                        return buffer.subarray(0, 0);
+                    }
+                    throw error;
+                }
+            }
+        },
+        close() {
+            if (owned) {
+                fs.closeSync(fd);
+            }
+        },
+    };
+}
+
+function openFile(nameBytes) {
+    let fd;
+    try {
+        fd = fs.openSync(Buffer.from(nameBytes), fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    } catch (error) {
+        return REASONS[error.code] || error.message;
+    }
+    if (fs.fstatSync(fd).isDirectory()) {
+        fs.closeSync(fd);
+        return "is a directory";
+    }
+    return descriptorReader(fd, true);
+}
+
+function writeAll(fd, bytes) {
+    let at = 0;
+    while (at < bytes.length) {
+        at += fs.writeSync(fd, bytes, at, bytes.length - at);
+    }
+}
+
+const instance = await createRavitol();
+const { status } = ravitolRunner(instance).run(process.argv.slice(2), {
+    openFile,
+    stdin: descriptorReader(0, false),
+    write: (stream, bytes) => writeAll(stream, bytes),
+});
+process.exitCode = status;
