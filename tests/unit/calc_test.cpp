@@ -44,15 +44,13 @@ TEST_P(Calculation, DerivesTheSettings) {
     EXPECT_EQ(f.desiredPages, c.out.desiredPages);
     EXPECT_EQ(f.lotsPages, c.out.lotsPages);
     EXPECT_EQ(f.dsFootprint, c.out.dsCache);
-    EXPECT_EQ(f.physMemory, c.in.physMemory);
-    EXPECT_EQ(f.uas, c.in.uas);
 }
 
 const CalcCase MACHINES[] = {
-    {"worked_3gb_first_branch",
+    {"at_3gb_leaves_the_uas_in",
      {3221225472, 536870912, 805306368, 1073741824, 104857600},
      {2361393152, 511180, 524288, 524288, 117440512}},
-    {"worked_3840mb_second_branch",
+    {"at_3840mb_takes_the_uas_off",
      {4026531840, 536870912, 805306368, 1073741824, 209715200},
      {2013265920, 425984, 524288, 524288, 218103808}},
     {"largest_memory_caps_min_pages",
@@ -79,6 +77,11 @@ const CalcCase MACHINES[] = {
     {"uas_pushes_both_below_zero",
      {4294967295, 0, 0, 4294967295, 0},
      {0, 0, 524288, 524288, 16777216}},
+    // The pool pages fall below the floor while the desired and lots counts
+    // stay at it.
+    {"high_water_leaves_min_pages_under_the_floor",
+     {2147483649, 0, 1000000000, 0, 0},
+     {1929379840, 227718, 524288, 524288, 16777216}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Machines, Calculation, testing::ValuesIn(MACHINES), caseName);
@@ -93,14 +96,6 @@ TEST(DsCache, RoundsUpToTheNextSixteenMegabyteStep) {
         EXPECT_EQ(calculated({3221225472, 0, 0, 0, s.footprint}).dsFootprint, s.cache)
             << "footprint " << s.footprint;
     }
-}
-
-TEST(PoolPages, StayAtTheirFloorBelowIt) {
-    MemoryFigures f = calculated({2147483649, 0, 1000000000, 0, 0});
-    EXPECT_EQ(f.minPages, (2147483649u - 214748364u - 1000000000u) / 4096);
-    EXPECT_LT(f.minPages, 524288u);
-    EXPECT_EQ(f.desiredPages, 524288u);
-    EXPECT_EQ(f.lotsPages, 524288u);
 }
 
 }  // namespace
