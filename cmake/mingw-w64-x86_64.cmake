@@ -10,7 +10,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
+# Every program, the tests' too, is a console program that needs no DLL
+# beyond Windows' own.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+# Wine runs quietly (no fixme lines) and makes a new prefix without asking
+# to install Mono and Gecko, which no console program needs.
 find_program(RAVITOL_WINE NAMES wine wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(RAVITOL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${RAVITOL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    ${RAVITOL_WINE})
 endif()
