@@ -8,12 +8,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     harness::silenceStandardOutput();
     std::string_view bytes = harness::bytesOf(data, size);
-    harness::setStandardInput(bytes);
+    const std::size_t blockSize = harness::takeBlockSize(bytes, ravitol::STDIN_BLOCK_SIZE);
+    harness::setStandardInput(bytes, blockSize);
 
     ravitol::MemoryFigures figures;
     ravitol::enterFiguresInteractively(figures);
 
-    model::Keyboard keyboard{bytes};
+    const std::string typed = model::decode(bytes);
+    model::Keyboard keyboard{typed};
     for (const ravitol::FigureLabel& entry : ravitol::FIGURE_LABELS) {
         std::uint32_t expected = 0;
         for (char c : keyboard.readLine()) {

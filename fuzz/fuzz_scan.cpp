@@ -1,6 +1,6 @@
 // The report scanner on arbitrary reports and arbitrary answers at its DS
-// prompt. The first byte gives the length of the answers; the report follows
-// them.
+// prompt. The first byte gives the block size, the second the length of the
+// answers; the report follows them.
 #include "acquire/acquire.hpp"
 #include "harness.hpp"
 #include "model.hpp"
@@ -11,17 +11,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     harness::silenceStandardOutput();
     std::string_view bytes = harness::bytesOf(data, size);
-    std::size_t answerSize = bytes.empty() ? 0 : std::min<std::size_t>(data[0], size - 1);
+    const std::size_t blockSize = harness::takeBlockSize(bytes, ravitol::FILE_BLOCK_SIZE);
+    std::size_t answerSize =
+        bytes.empty()
+            ? 0
+            : std::min<std::size_t>(static_cast<unsigned char>(bytes[0]), bytes.size() - 1);
     std::string_view answers = bytes.substr(bytes.empty() ? 0 : 1, answerSize);
-    std::string_view report = bytes.substr(std::min<std::size_t>(size, 1 + answerSize));
-    harness::setStandardInput(answers);
+    std::string_view report = bytes.substr(std::min(bytes.size(), 1 + answerSize));
+    harness::setStandardInput(answers, blockSize);
 
     ravitol::MemoryFigures figures;
     bool ok = false;
     bool inputError = false;
     try {
-        ok = ravitol::scanReport(harness::scratchFile(report), figures);
-    } catch (const ravitol::IoError&) {
+        ok = ravitol::scanReport(harness::scratchFile(report), figures, blockSize);
+    } catch (const ravitol::RunError&) {
         inputError = true;
     }
 

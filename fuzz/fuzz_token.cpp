@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes = harness::bytesOf(data, size);
+    const std::size_t blockSize = harness::takeBlockSize(bytes, ravitol::STDIN_BLOCK_SIZE);
 
     // The conversion alone, on the bytes as one token.
     std::optional<std::uint32_t> expected = model::tokenValue(bytes);
@@ -16,18 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!expected || *expected != value) {
             std::abort();
         }
-    } catch (const ravitol::IoError&) {
+    } catch (const ravitol::RunError&) {
         if (expected) {
             std::abort();
         }
     }
 
     // Tokens read one after the other, each followed by a line.
-    ravitol::TextReader reader(ravitol::TextReader::Rules::keyboard);
-    if (!reader.openFile(harness::scratchFile(bytes))) {
-        std::abort();
-    }
-    model::Keyboard keyboard{bytes};
+    ravitol::KeyboardReader reader(harness::scratchFile(bytes), blockSize);
+    const std::string typed = model::decode(bytes);
+    model::Keyboard keyboard{typed};
     for (;;) {
         std::optional<std::string> token = keyboard.readToken();
         std::optional<std::uint32_t> value =
@@ -36,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (reader.readUnsignedToken() != value.value()) {
                 std::abort();
             }
-        } catch (const ravitol::IoError&) {
+        } catch (const ravitol::RunError&) {
             if (value) {
                 std::abort();
             }

@@ -36,8 +36,10 @@ inline const std::string& scratchFile(std::string_view bytes) {
     return name;
 }
 
-// Makes `bytes` the process's standard input, read from the start.
-inline void setStandardInput(std::string_view bytes) {
+// Makes `bytes` the process's standard input, read from the start in
+// blocks of the given size.
+inline void setStandardInput(std::string_view bytes,
+                             std::size_t blockSize = ravitol::STDIN_BLOCK_SIZE) {
     static const std::string name = scratchName("stdin");
     writeFile(name, bytes);
     int fd = open(name.c_str(), O_RDONLY);
@@ -45,7 +47,7 @@ inline void setStandardInput(std::string_view bytes) {
         std::abort();
     }
     close(fd);
-    ravitol::discardStandardInput();
+    ravitol::discardStandardInput(blockSize);
 }
 
 // The program's texts are not what is checked here. (Its diagnostics go to
@@ -62,6 +64,18 @@ inline void silenceStandardOutput() {
 
 inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+// The reader's block size, drawn from the input's first byte: mostly a few
+// dozen bytes, so that short inputs cross many block boundaries, and now and
+// then the program's own size. The byte is taken off the input.
+inline std::size_t takeBlockSize(std::string_view& bytes, std::size_t programSize) {
+    if (bytes.empty()) {
+        return programSize;
+    }
+    auto byte = static_cast<unsigned char>(bytes.front());
+    bytes.remove_prefix(1);
+    return byte >= 0xF0 ? programSize : 1 + byte % 64;
 }
 
 }  // namespace harness

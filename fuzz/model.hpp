@@ -14,6 +14,32 @@ inline constexpr char CTRL_Z = '\x1A';
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// An input as the reader sees it: UTF-16 with a byte-order mark as its
+// characters (above 255 as '?', a surrogate pair as one '?', a lone last
+// byte as '?'), a UTF-8 byte-order mark dropped, anything else unchanged.
+inline std::string decode(std::string_view s) {
+    bool little = s.starts_with("\xFF\xFE");
+    if (!little && !s.starts_with("\xFE\xFF")) {
+        return std::string(s.starts_with("\xEF\xBB\xBF") ? s.substr(3) : s);
+    }
+    std::string text;
+    bool afterHigh = false;
+    std::size_t i = 2;
+    for (; i + 1 < s.size(); i += 2) {
+        unsigned a = static_cast<unsigned char>(s[i]);
+        unsigned b = static_cast<unsigned char>(s[i + 1]);
+        unsigned unit = little ? a + 256 * b : 256 * a + b;
+        if (!(afterHigh && unit >= 0xDC00 && unit <= 0xDFFF)) {
+            text += unit < 256 ? static_cast<char>(unit) : '?';
+        }
+        afterHigh = unit >= 0xD800 && unit <= 0xDBFF;
+    }
+    if (i < s.size()) {
+        text += '?';
+    }
+    return text;
+}
+
 // Moves i past an LF, a CR, or a CR and the LF after it.
 inline void skipLineEnd(std::string_view s, std::size_t& i) {
     if (i < s.size() && s[i] == '\r') {
@@ -152,18 +178,17 @@ struct Scan {
     bool inputError = false;  // the DS prompt refused its answer
     bool ok = false;
     std::uint32_t figures[5] = {};  // nlm, hwm, ds, phys, uas
-    int searchesRun = 0;
 };
 
 inline Scan scan(std::string_view report, std::string_view answers) {
-    const std::vector<std::string> lines = reportLines(report);
-    Keyboard keyboard{answers};
+    const std::vector<std::string> lines = reportLines(decode(report));
+    const std::string typed = decode(answers);
+    Keyboard keyboard{typed};
     Scan result;
     const char* keys[5] = {"| NLM/VM Memory     :", "| High Water Mark   :", nullptr,
                            "Original:", "User Space High Water Mark"};
     std::size_t next = 0;
     for (int search = 0; search < 5; ++search) {
-        result.searchesRun = search + 1;
         std::uint32_t& target = result.figures[search];
         bool found = false;
         while (!found && next < lines.size()) {

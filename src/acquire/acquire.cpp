@@ -20,13 +20,11 @@ std::uint32_t appendDigit(std::uint32_t value, char digit) {
     return next > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(next);
 }
 
+// Every character of the typed line but its digits is dropped, wherever it
+// stands: "1,048,576 bytes" is 1048576.
 std::string readFigure() {
-    std::string_view line = keyboard().readLine();
-    if (line.empty()) {
-        return "0";
-    }
     std::string digits;
-    for (char c : line) {
+    for (char c : keyboard().readLine()) {
         if (isDigit(c)) {
             digits += c;
         }
@@ -34,108 +32,144 @@ std::string readFigure() {
     return digits;
 }
 
+constexpr std::size_t NAME_MAX_LENGTH = 255;
+
 constexpr std::string_view OPEN_FAILED = "Could not open inputfile: ";
 constexpr std::string_view DS_PROMPT = "DS FootPrint : ";
 constexpr std::string_view SUMMARY_KEY = "Logical Memory Summary Information";
 constexpr std::string_view DS_KEY = " DS.NLM";
 
+// How a search takes its figure from the line it finds.
+enum class FigureRule {
+    firstNumber,  // the number rule: the line's first digit run
+    dsModule,     // the number before "ytes" on a DS.NLM line, or the DS prompt
+};
+
+enum class ProgressLine { always, onlyWhenFound };
+
 struct Search {
     std::string_view key;
     std::uint32_t MemoryFigures::*figure;
     std::string_view progress;
-    bool progressWhenMissing;
-    bool dsRule;  // the DS.NLM line or the keyboard, not the plain number rule
+    ProgressLine progressLine;
+    FigureRule rule;
     std::string_view figureName;
 };
 
 // The keys must stand in the report in this order, each exactly as written.
 constexpr std::array<Search, 5> SEARCHES{{
-    {"| NLM/VM Memory     :", &MemoryFigures::nlmFootprint, " NLM Memory = ", true, false,
-     "NLM footprint"},
-    {"| High Water Mark   :", &MemoryFigures::nlmHighWater, " NLMHWM Memory = ", true, false,
-     "NLM high water mark"},
-    {DS_KEY, &MemoryFigures::dsFootprint, "DS Memory = ", true, true, "DS footprint"},
-    {"Original:", &MemoryFigures::physMemory, "Phys Memory = ", false, false, "physical memory"},
-    {"User Space High Water Mark", &MemoryFigures::uas, "UAS Memory = ", false, false,
-     "user address space"},
+    {.key = "| NLM/VM Memory     :",
+     .figure = &MemoryFigures::nlmFootprint,
+     .progress = " NLM Memory = ",
+     .progressLine = ProgressLine::always,
+     .rule = FigureRule::firstNumber,
+     .figureName = "NLM footprint"},
+    {.key = "| High Water Mark   :",
+     .figure = &MemoryFigures::nlmHighWater,
+     .progress = " NLMHWM Memory = ",
+     .progressLine = ProgressLine::always,
+     .rule = FigureRule::firstNumber,
+     .figureName = "NLM high water mark"},
+    {.key = DS_KEY,
+     .figure = &MemoryFigures::dsFootprint,
+     .progress = "DS Memory = ",
+     .progressLine = ProgressLine::always,
+     .rule = FigureRule::dsModule,
+     .figureName = "DS footprint"},
+    {.key = "Original:",
+     .figure = &MemoryFigures::physMemory,
+     .progress = "Phys Memory = ",
+     .progressLine = ProgressLine::onlyWhenFound,
+     .rule = FigureRule::firstNumber,
+     .figureName = "physical memory"},
+    {.key = "User Space High Water Mark",
+     .figure = &MemoryFigures::uas,
+     .progress = "UAS Memory = ",
+     .progressLine = ProgressLine::onlyWhenFound,
+     .rule = FigureRule::firstNumber,
+     .figureName = "user address space"},
 }};
+
+// The module's size is the number written just before the word ending in
+// "ytes" ("Bytes", "bytes"), not the first number of the line. The search
+// for "ytes" ends at a NUL byte while the key is looked for in the whole
+// line: a kept quirk (README, Known limits), so that a report gives the same
+// figure it always gave.
+bool takeDsNumber(std::string_view line, std::uint32_t& target) {
+    std::string_view text = line.substr(0, line.find('\0'));
+    std::size_t y = text.find("ytes");
+    if (y == std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = y;  // one past the character looked at
+    while (start > 0 && !isDigit(line[start - 1])) {
+        --start;
+    }
+    if (start == 0) {
+        return false;
+    }
+    while (start > 0 && (isDigit(line[start - 1]) || line[start - 1] == ',')) {
+        --start;
+    }
+    // The run may begin with commas; the number rule skips them and takes
+    // the digits that follow.
+    std::string_view run = line.substr(start);
+    return takeNumber(run, target);
+}
 
 class ReportScanner {
 public:
-    explicit ReportScanner(const std::string& name) : name_(name) {}
+    explicit ReportScanner(std::size_t blockSize) : reader_(blockSize) {}
 
-    bool openReport() { return reader_.openFile(name_); }
+    bool openReport(const std::string& name) { return reader_.openFile(name); }
     void closeReport() { reader_.close(); }
     const std::string& whyNotOpened() const { return reader_.whyNotOpened(); }
 
     bool findKeyValue(std::string_view key, std::uint32_t& target) {
-        std::array keys{LineKey(key)};
-        bool found = false;
-        while (!found && !reader_.atEnd()) {
-            reader_.skipLinesWithout(keys);
-            std::string_view line = reader_.readLine();
-            if (line.find(key) != std::string_view::npos) {
-                found = takeNumber(line, target);
+        const std::array keys{key};
+        while (std::optional<std::string_view> line = reader_.nextLineWith(keys)) {
+            if (takeNumber(*line, target)) {
+                return true;
             }
         }
-        return found;
+        return false;
     }
 
     bool findDsFootprint(std::uint32_t& target) {
-        std::array keys{LineKey(SUMMARY_KEY), LineKey(DS_KEY)};
-        bool found = false;
-        while (!found && !reader_.atEnd()) {
-            reader_.skipLinesWithout(keys);
-            std::string_view line = reader_.readLine();
-            if (line.find(SUMMARY_KEY) != std::string_view::npos) {
+        constexpr std::array keys{SUMMARY_KEY, DS_KEY};
+        while (std::optional<std::string_view> line = reader_.nextLineWith(keys)) {
+            if (line->find(SUMMARY_KEY) != std::string_view::npos) {
                 // The report has reached its memory summary without a DS.NLM
                 // line to read the footprint from: ask for it.
-                console().write(DS_PROMPT);
-                console().flush();
+                console().prompt(DS_PROMPT);
                 target = keyboard().readUnsignedToken();
-                found = true;
-            } else if (line.find(DS_KEY) != std::string_view::npos) {
-                found = takeDsNumber(line, target);
+                return true;
+            }
+            if (takeDsNumber(*line, target)) {
+                return true;
             }
         }
-        return found;
+        return false;
     }
 
 private:
-    // The module's size is the number written just before the word ending
-    // in "ytes" ("Bytes", "bytes"), not the first number of the line.
-    static bool takeDsNumber(std::string_view line, std::uint32_t& target) {
-        std::string_view text = line.substr(0, line.find('\0'));
-        std::size_t y = text.find("ytes");
-        if (y == std::string_view::npos) {
-            return false;
-        }
-        std::size_t start = y;  // one past the character looked at
-        while (start > 0 && !isDigit(line[start - 1])) {
-            --start;
-        }
-        if (start == 0) {
-            return false;
-        }
-        while (start > 0 && (isDigit(line[start - 1]) || line[start - 1] == ',')) {
-            --start;
-        }
-        // The run may begin with commas; the number rule skips them and
-        // takes the digits that follow.
-        std::string_view run = line.substr(start);
-        return takeNumber(run, target);
-    }
-
-    std::string name_;
     TextReader reader_;
 };
 
 std::string describeSearch(const Search& search) {
     std::string text = "no \"" + std::string(search.key) + "\" line with a number";
-    if (search.dsRule) {
+    if (search.rule == FigureRule::dsModule) {
         text += " before \"ytes\", nor a \"" + std::string(SUMMARY_KEY) + "\" line";
     }
     return text + " (" + std::string(search.figureName) + ")";
+}
+
+void reportOpenFailure(std::string_view shownName, std::string_view subject,
+                       std::string_view problem) {
+    console().write(OPEN_FAILED);
+    console().write(shownName);
+    console().writeLine();
+    reportError(subject, problem);
 }
 
 }  // namespace
@@ -151,8 +185,9 @@ bool takeNumber(std::string_view& line, std::uint32_t& target) {
     for (;;) {
         line.remove_prefix(1);
         if (line.empty()) {
-            // A number that runs to the end of its line may go on in a part
-            // of the line that was cut off; it does not count.
+            // Only a number followed by a blank counts: one that ends its
+            // line does not, however short the line. A kept quirk of the
+            // report format (README, Known limits).
             return false;
         }
         char c = line.front();
@@ -177,35 +212,39 @@ std::uint32_t digitsToUnsigned(std::string_view digits) {
 
 void enterFiguresInteractively(MemoryFigures& figures) {
     for (const FigureLabel& entry : FIGURE_LABELS) {
-        console().write(entry.label);
-        console().flush();
+        console().prompt(entry.label);
         figures.*entry.figure = digitsToUnsigned(readFigure());
     }
 }
 
-bool scanReport(const std::string& name, MemoryFigures& figures) {
-    const std::string shownName = name.empty() ? "standard input" : name;
-    ReportScanner scanner(name);
-    if (!scanner.openReport()) {
-        console().write(OPEN_FAILED);
-        console().write(name);
-        console().writeLine();
-        reportError(shownName + ": cannot open: " + scanner.whyNotOpened());
+bool scanReport(const std::string& name, MemoryFigures& figures, std::size_t blockSize) {
+    const std::string cutName = firstCharacters(name, NAME_MAX_LENGTH);
+    const std::string shownName = nameForConsole(cutName);
+    const std::string subject = name.empty() ? "standard input" : shownName;
+    // A longer name is never cut and opened: the cut name may be another
+    // file's.
+    if (cutName.size() < name.size()) {
+        reportOpenFailure(shownName, subject, "name longer than 255 characters");
+        return false;
+    }
+    ReportScanner scanner(blockSize);
+    if (!scanner.openReport(name)) {
+        reportOpenFailure(shownName, subject, "cannot open: " + scanner.whyNotOpened());
         scanner.closeReport();
         return false;
     }
     bool allFound = true;
     for (const Search& search : SEARCHES) {
         std::uint32_t& target = figures.*search.figure;
-        bool found = search.dsRule ? scanner.findDsFootprint(target)
-                                   : scanner.findKeyValue(search.key, target);
-        if (found || search.progressWhenMissing) {
+        bool found = search.rule == FigureRule::dsModule ? scanner.findDsFootprint(target)
+                                                         : scanner.findKeyValue(search.key, target);
+        if (found || search.progressLine == ProgressLine::always) {
             console().write(search.progress);
             console().writeUnsigned(target);
             console().writeLine();
         }
         if (!found) {
-            reportError(shownName + ": " + describeSearch(search));
+            reportError(subject, describeSearch(search));
             allFound = false;
             break;
         }

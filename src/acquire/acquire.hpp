@@ -3,6 +3,7 @@
 #pragma once
 
 #include "figures/figures.hpp"
+#include "textio/textio.hpp"
 
 #include <cstdint>
 #include <string>
@@ -10,13 +11,15 @@
 
 namespace ravitol {
 
-// Prompts for the five figures in label order. Never fails: whatever is
-// typed yields a number.
+// Prompts for the five figures in label order. Whatever is typed yields a
+// number; only a read that fails stops it, with RunError.
 void enterFiguresInteractively(MemoryFigures& figures);
 
 // Reads the five figures from the report (the empty name: standard input),
 // printing a progress line per figure. True only if all five were found.
-bool scanReport(const std::string& name, MemoryFigures& figures);
+// The report is read in blocks of the given size.
+bool scanReport(const std::string& name, MemoryFigures& figures,
+                std::size_t blockSize = FILE_BLOCK_SIZE);
 
 // The number rule of the report: takes the first digit run of the line into
 // target, commas, dots and the like skipped, ended only by a blank. False

@@ -7,8 +7,6 @@
 #include "report/report.hpp"
 #include "textio/textio.hpp"
 
-#include <array>
-#include <exception>
 #include <string_view>
 
 namespace ravitol {
@@ -17,64 +15,60 @@ namespace {
 
 constexpr int EXIT_DONE = 0;
 constexpr int EXIT_SCAN_FAILED = 1;
-constexpr int EXIT_INPUT_ERROR = 217;
+// A run that cannot go on (a read or write that fails, a bad number at the
+// DS prompt) has always ended with 217, and scripts test for it.
+constexpr int EXIT_RUN_ERROR = 217;
 
-constexpr std::size_t NAME_MAX_LENGTH = 255;
+// Only "/i" and "/I" select keyboard entry; "-i", "i" and "/i " are file
+// names.
+bool isKeyboardSwitch(std::string_view argument) { return argument == "/i" || argument == "/I"; }
 
-constexpr std::array<std::string_view, 9> USAGE{{
-    "",
-    "Usage:",
-    "",
-    "ravitol segfile | /i",
-    "",
-    "Where segfile is the path and file name of the segstats.txt file",
-    "",
-    "or use /i to enter the figure manually",
-    "",
-}};
+// What users of either platform type for help. A file of that name is still
+// scanned, as it always was.
+bool asksForHelp(const std::string& argument) {
+    return (argument == "/?" || argument == "-?" || argument == "-h" || argument == "--help") &&
+           !fileExists(argument);
+}
 
-// Only "/i" and "/I" select keyboard entry; the case folding is plain ASCII
-// so that no locale can turn another argument into the switch.
-bool isKeyboardSwitch(std::string_view argument) {
-    if (argument.size() != 2) {
-        return false;
+bool asksForVersion(const std::string& argument) {
+    return argument == "--version" && !fileExists(argument);
+}
+
+int run(std::span<const std::string> arguments) {
+    if (arguments.empty() || asksForHelp(arguments[0])) {
+        printUsage();
+        return EXIT_DONE;
     }
-    char letter = argument[1];
-    if (letter >= 'a' && letter <= 'z') {
-        letter = static_cast<char>(letter - 'a' + 'A');
+    if (asksForVersion(arguments[0])) {
+        printVersion();
+        return EXIT_DONE;
     }
-    return argument[0] == '/' && letter == 'I';
+    MemoryFigures figures;
+    if (isKeyboardSwitch(arguments[0])) {
+        enterFiguresInteractively(figures);
+        figures.figuresOk = true;
+    } else {
+        figures.figuresOk = scanReport(arguments[0], figures);
+    }
+    // The scanner has said what went wrong; a script must not take the run
+    // for a success.
+    if (!figures.figuresOk) {
+        return EXIT_SCAN_FAILED;
+    }
+    showFigures(figures);
+    calculateSettings(figures);
+    printRecommendations(figures);
+    return EXIT_DONE;
 }
 
 }  // namespace
 
 int runProgram(std::span<const std::string> arguments) {
     try {
-        if (arguments.empty()) {
-            for (std::string_view line : USAGE) {
-                console().writeLine(line);
-            }
-            return EXIT_DONE;
-        }
-        MemoryFigures figures;
-        figures.figuresOk = true;
-        if (isKeyboardSwitch(arguments[0])) {
-            enterFiguresInteractively(figures);
-        } else {
-            figures.figuresOk = scanReport(arguments[0].substr(0, NAME_MAX_LENGTH), figures);
-        }
-        // A failed scan has said what went wrong; a script must not take
-        // the run for a success.
-        if (!figures.figuresOk) {
-            return EXIT_SCAN_FAILED;
-        }
-        showFigures(figures);
-        calculateSettings(figures);
-        printRecommendations(figures);
-        return EXIT_DONE;
-    } catch (const std::exception& error) {
-        reportError(error.what());
-        return EXIT_INPUT_ERROR;
+        return run(arguments);
+    } catch (const RunError& error) {
+        reportError(error.subject(), error.problem());
+        return EXIT_RUN_ERROR;
     }
 }
 

@@ -11,10 +11,25 @@ namespace ravitol {
 
 namespace {
 
+constexpr std::array<std::string_view, 9> USAGE{{
+    "",
+    "Usage:",
+    "",
+    "ravitol segfile | /i",
+    "",
+    "Where segfile is the path and file name of the segstats.txt file",
+    "",
+    "or use /i to enter the figure manually",
+    "",
+}};
+
+constexpr std::string_view VERSION_LINE = "ravitol " RAVITOL_VERSION;
+
 constexpr std::size_t GROUPED_WIDTH = 14;
 constexpr std::uint32_t SMALL_UAS = 512 * MB;
 
 constexpr std::string_view SUMMARY_HEADING = "Calculating settings based on following values:";
+// "recomended" is the program's own spelling, kept byte for byte.
 constexpr std::string_view NO_TUNING = "Physical memory is less than 2GB - no tuning recomended";
 
 // A line of the recommendations: text, then optionally a figure and more text.
@@ -54,8 +69,9 @@ constexpr std::array<Line, 21> RECOMMENDATIONS{{
     {""},
 }};
 
-// Printed as one line from three pieces; the double blanks are the
-// program's own.
+// Printed as one line from three pieces. "ravtol" and the double blanks
+// are the program's own, kept byte for byte: administrators' scripts and
+// the tests compare this line whole.
 constexpr std::array<std::string_view, 3> SMALL_UAS_NOTE{{
     "Note that a -u setting less than 512MB (536870912) may cause problems starting  Java or "
     "Tomcat apps (eg iManager) at a later date.",
@@ -65,6 +81,14 @@ constexpr std::array<std::string_view, 3> SMALL_UAS_NOTE{{
 }};
 
 }  // namespace
+
+void printUsage() {
+    for (std::string_view line : USAGE) {
+        console().writeLine(line);
+    }
+}
+
+void printVersion() { console().writeLine(VERSION_LINE); }
 
 std::string formatGrouped(std::uint32_t n) {
     std::string digits;

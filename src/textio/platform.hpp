@@ -1,22 +1,37 @@
-// The little the program needs of its operating system: reading files and
-// standard input, writing standard output and error. One implementation per
-// platform is compiled in; nothing else in the program includes a system header.
+// The little the program needs of its operating system: the command line,
+// reading files and standard input, writing standard output and error, and
+// the console window. One implementation per platform is compiled in;
+// nothing else in the program includes a system header.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravitol::platform {
 
-// A file descriptor on POSIX, a HANDLE on Windows.
+// A file descriptor on POSIX, a HANDLE on Windows, a file number on the web.
 using Handle = std::intptr_t;
 inline constexpr Handle NO_HANDLE = -1;
 
+enum class Stream { input, output, error };
+
+// Why a report cannot be opened, in the words every platform uses.
+inline constexpr std::string_view NOT_FOUND = "No such file or directory";
+inline constexpr std::string_view IS_DIRECTORY = "is a directory";
+inline constexpr std::string_view IN_USE = "in use by another process";
+
+// The arguments after the program name: bytes on POSIX, UTF-8 on Windows.
+std::vector<std::string> arguments(int argc, char** argv);
+
 // Opens an existing file for reading, for this process's exclusive use. On
-// failure returns NO_HANDLE and says why; nothing is ever created.
+// failure returns NO_HANDLE and says why; nothing is ever created. The
+// handle is never one of the standard streams.
 Handle openExclusive(const std::string& name, std::string& why);
+
+bool exists(const std::string& name);
 
 // Standard input, read as raw bytes.
 Handle standardInput();
@@ -24,14 +39,32 @@ Handle standardInput();
 void closeFile(Handle handle);
 
 // Reads up to `size` bytes. Returns the count, 0 at the end of the input (a
-// pipe whose writer has gone included), or -1 with `why` set on a failure.
+// pipe whose writer has gone, or the end typed at a terminal), or -1 with
+// `why` set on a failure.
 std::ptrdiff_t readSome(Handle handle, char* buffer, std::size_t size, std::string& why);
 
-// Writes all of `bytes` to standard output, unchanged. False with `why` set
-// on a failure.
-bool writeOutput(std::string_view bytes, std::string& why);
+// Writes all of `bytes` to standard output or standard error, unchanged.
+// False with `why` set on a failure.
+bool writeAll(Stream stream, std::string_view bytes, std::string& why);
 
-// Writes a diagnostic line (without its line end) to standard error.
-void writeErrorLine(std::string_view text);
+// The line end of diagnostics on standard error: the platform's own.
+std::string_view errorLineEnd();
+
+bool isTerminal(Stream stream);
+
+// A name (as arguments() gives it) in the console's output code page, a
+// character the code page lacks as '?'.
+std::string toConsoleCodePage(std::string_view name);
+
+// The first `count` characters of a name as arguments() gives it.
+std::string firstCharacters(std::string_view name, std::size_t count);
+
+// How many processes share this process's console window; 0 when it has
+// none or the platform has no such thing.
+std::size_t processesOnConsole();
+
+// Shows the line on the console window itself, whatever standard output
+// is, and waits until Enter is pressed there.
+void waitForEnterAtConsole(std::string_view line);
 
 }  // namespace ravitol::platform

@@ -1,34 +1,84 @@
-// POSIX side of the platform interface.
-#include "platform.hpp"
-
+// POSIX side of the platform interface. Names are bytes, as the shell
+// passes them.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "platform.hpp"
+
 namespace ravitol::platform {
 
+namespace {
+
+int toFd(Handle handle) { return static_cast<int>(handle); }
+
+// A report must never sit on a standard descriptor: with standard input
+// closed it would be opened as descriptor 0, and the DS prompt would then
+// read the report itself.
+int awayFromStandardStreams(int fd) {
+    if (fd > STDERR_FILENO) {
+        return fd;
+    }
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// A named pipe is read once its writer has come: open it again, waiting this
+// time, and make sure it is still the same pipe.
+int waitForWriter(const std::string& name, int fd, const struct stat& info) {
+    int blocking = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    ::close(fd);
+    struct stat now {};
+    if (blocking >= 0 &&
+        (::fstat(blocking, &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino)) {
+        ::close(blocking);
+        errno = ENOENT;
+        return -1;
+    }
+    return blocking;
+}
+
+}  // namespace
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 Handle openExclusive(const std::string& name, std::string& why) {
-    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting forever.
+    // O_NONBLOCK keeps the open of a device that may never answer from
+    // waiting forever; a named pipe is waited for below, as cat would.
     int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        why = IS_DIRECTORY;
         return NO_HANDLE;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        why = S_ISDIR(info.st_mode) ? "is a directory" : std::strerror(errno);
-        ::close(fd);
+    if (fd >= 0 && S_ISFIFO(info.st_mode)) {
+        fd = waitForWriter(name, fd, info);
+    }
+    if (fd >= 0) {
+        fd = awayFromStandardStreams(fd);
+    }
+    if (fd < 0) {
+        why = errno == ENOENT ? std::string(NOT_FOUND) : std::strerror(errno);
         return NO_HANDLE;
     }
     // The lock keeps a second ravitol (or any process that locks) off the
     // report while this one reads it. A file system that cannot lock at all
     // does not stop the run; only another holder of the lock does.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        why = "in use by another process";
+        why = IN_USE;
         ::close(fd);
         return NO_HANDLE;
     }
@@ -39,13 +89,18 @@ Handle openExclusive(const std::string& name, std::string& why) {
     return fd;
 }
 
+bool exists(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0;
+}
+
 Handle standardInput() { return STDIN_FILENO; }
 
-void closeFile(Handle handle) { ::close(static_cast<int>(handle)); }
+void closeFile(Handle handle) { ::close(toFd(handle)); }
 
 std::ptrdiff_t readSome(Handle handle, char* buffer, std::size_t size, std::string& why) {
     for (;;) {
-        ssize_t count = ::read(static_cast<int>(handle), buffer, size);
+        ssize_t count = ::read(toFd(handle), buffer, size);
         if (count >= 0) {
             return count;
         }
@@ -55,25 +110,23 @@ std::ptrdiff_t readSome(Handle handle, char* buffer, std::size_t size, std::stri
         // Standard input may come non-blocking from whoever started us: wait
         // for it rather than take "not yet" for a failure.
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd wait{static_cast<int>(handle), POLLIN, 0};
+            pollfd wait{toFd(handle), POLLIN, 0};
             ::poll(&wait, 1, -1);
             continue;
-        }
-        if (errno == EPIPE) {
-            return 0;
         }
         why = std::strerror(errno);
         return -1;
     }
 }
 
-bool writeOutput(std::string_view bytes, std::string& why) {
+bool writeAll(Stream stream, std::string_view bytes, std::string& why) {
+    int fd = stream == Stream::error ? STDERR_FILENO : STDOUT_FILENO;
     while (!bytes.empty()) {
-        ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
             why = std::strerror(errno);
             return false;
         }
@@ -82,20 +135,28 @@ bool writeOutput(std::string_view bytes, std::string& why) {
     return true;
 }
 
-void writeErrorLine(std::string_view text) {
-    std::string line(text);
-    line += '\n';
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        ssize_t count = ::write(STDERR_FILENO, rest.data(), rest.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(count));
+std::string_view errorLineEnd() { return "\n"; }
+
+bool isTerminal(Stream stream) {
+    switch (stream) {
+        case Stream::input:
+            return ::isatty(STDIN_FILENO) == 1;
+        case Stream::output:
+            return ::isatty(STDOUT_FILENO) == 1;
+        case Stream::error:
+            return ::isatty(STDERR_FILENO) == 1;
     }
+    return false;
 }
+
+std::string toConsoleCodePage(std::string_view name) { return std::string(name); }
+
+std::string firstCharacters(std::string_view name, std::size_t count) {
+    return std::string(name.substr(0, count));
+}
+
+std::size_t processesOnConsole() { return 0; }
+
+void waitForEnterAtConsole(std::string_view /*line*/) {}
 
 }  // namespace ravitol::platform

@@ -12,18 +12,27 @@ namespace ravitol::platform {
 
 namespace {
 
-// Each import turns the call into one of the host's methods: open(name
-// bytes) gives a handle or a reason, read(handle, size) gives at most size
-// bytes, write(stream, bytes) takes them all.
+// Each import calls one of the host's methods: open(name bytes) gives a
+// handle, "notFound", "isDirectory" or another reason; read(handle, size)
+// gives at most size bytes; write(stream, bytes) takes them all.
 EM_JS(int, hostOpen, (const char* name, int length, char* why, int whyCapacity), {
     const opened = Module.ravitolHost.open(HEAPU8.slice(name, name + length));
-    if (typeof opened == = "number") {
+    if (typeof opened == "number") {
         return opened;
+    }
+    if (opened == "notFound") {
+        return -1;
+    }
+    if (opened == "isDirectory") {
+        return -2;
     }
     const reason = new TextEncoder().encode(opened).subarray(0, whyCapacity);
     HEAPU8.set(reason, why);
-    return -1 - reason.length;
+    return -3 - reason.length;
 });
+
+EM_JS(int, hostExists, (const char* name, int length),
+      { return Module.ravitolHost.exists(HEAPU8.slice(name, name + length)) ? 1 : 0; });
 
 EM_JS(int, hostRead, (int handle, char* buffer, int size), {
     const bytes = Module.ravitolHost.read(handle, size);
@@ -36,49 +45,72 @@ EM_JS(void, hostClose, (int handle), { Module.ravitolHost.close(handle); });
 EM_JS(void, hostWrite, (int stream, const char* bytes, int size),
       { Module.ravitolHost.write(stream, HEAPU8.slice(bytes, bytes + size)); });
 
+constexpr int STANDARD_INPUT = 0;
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
 
-// A read or write larger than this is split, so that a size never
-// overflows the int the imports take.
+// A larger read or write is split, so that a size always fits the int the
+// imports take.
 constexpr std::size_t MAX_BLOCK = 1 << 30;
 
 }  // namespace
 
+std::vector<std::string> arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 Handle openExclusive(const std::string& name, std::string& why) {
-    // No other program can hold a file the page was given, so there is no
-    // lock to take.
+    // A file handed to the page is no other program's, so there is no lock
+    // to take.
     std::array<char, 256> reason{};
     int handle = hostOpen(name.data(), static_cast<int>(name.size()), reason.data(),
                           static_cast<int>(reason.size()));
-    if (handle < 0) {
-        why.assign(reason.data(), static_cast<std::size_t>(-1 - handle));
-        return NO_HANDLE;
+    if (handle == -1) {
+        why = NOT_FOUND;
+    } else if (handle == -2) {
+        why = IS_DIRECTORY;
+    } else if (handle < 0) {
+        why.assign(reason.data(), static_cast<std::size_t>(-3 - handle));
     }
-    return handle;
+    return handle < 0 ? NO_HANDLE : handle;
 }
 
-Handle standardInput() { return 0; }
+bool exists(const std::string& name) {
+    return hostExists(name.data(), static_cast<int>(name.size())) != 0;
+}
+
+Handle standardInput() { return STANDARD_INPUT; }
 
 void closeFile(Handle handle) { hostClose(static_cast<int>(handle)); }
 
-std::ptrdiff_t readSome(Handle handle, char* buffer, std::size_t size, std::string&) {
+std::ptrdiff_t readSome(Handle handle, char* buffer, std::size_t size, std::string& /*why*/) {
     return hostRead(static_cast<int>(handle), buffer, static_cast<int>(std::min(size, MAX_BLOCK)));
 }
 
-bool writeOutput(std::string_view bytes, std::string&) {
+bool writeAll(Stream stream, std::string_view bytes, std::string& /*why*/) {
+    const int to = stream == Stream::error ? STANDARD_ERROR : STANDARD_OUTPUT;
     while (!bytes.empty()) {
-        std::size_t block = std::min(bytes.size(), MAX_BLOCK);
-        hostWrite(STANDARD_OUTPUT, bytes.data(), static_cast<int>(block));
+        const std::size_t block = std::min(bytes.size(), MAX_BLOCK);
+        hostWrite(to, bytes.data(), static_cast<int>(block));
         bytes.remove_prefix(block);
     }
     return true;
 }
 
-void writeErrorLine(std::string_view text) {
-    std::string line(text);
-    line += '\n';
-    hostWrite(STANDARD_ERROR, line.data(), static_cast<int>(line.size()));
+std::string_view errorLineEnd() { return "\n"; }
+
+// The page and the node runner hand the module bytes, never a terminal: the
+// DS question is asked by the page itself.
+bool isTerminal(Stream /*stream*/) { return false; }
+
+std::string toConsoleCodePage(std::string_view name) { return std::string(name); }
+
+std::string firstCharacters(std::string_view name, std::size_t count) {
+    return std::string(name.substr(0, count));
 }
+
+std::size_t processesOnConsole() { return 0; }
+
+void waitForEnterAtConsole(std::string_view /*line*/) {}
 
 }  // namespace ravitol::platform

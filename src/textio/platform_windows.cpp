@@ -1,7 +1,10 @@
 // Windows side of the platform interface: Win32 handles throughout, so the C
-// runtime's text mode never touches a byte (no CR LF or Ctrl-Z translation).
+// runtime's text mode never touches a byte (no CR LF or Ctrl-Z translation),
+// and the UTF-16 command line and file names, so that every name the shell
+// passes opens the file it names.
 #include "platform.hpp"
 
+#include <shellapi.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -12,16 +15,42 @@ namespace {
 
 HANDLE toWin(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+std::wstring toWide(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::string fromWide(std::wstring_view wide, UINT codePage) {
+    if (wide.empty()) {
+        return {};
+    }
+    // Best fit would show "ł" as "l", a name that is not the file's.
+    DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char* unknown = codePage == CP_UTF8 ? nullptr : "?";
+    int size = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
+                                   nullptr, 0, unknown, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), text.data(),
+                        size, unknown, nullptr);
+    return text;
+}
+
 std::string describe(DWORD code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            return "No such file or directory";
+            return std::string(NOT_FOUND);
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-            return "in use by another process";
+            return std::string(IN_USE);
         case ERROR_ACCESS_DENIED:
-            return "Permission denied (or a directory)";
+            return "Permission denied";
         default:
             break;
     }
@@ -43,7 +72,7 @@ bool isConsole(HANDLE handle) {
     return GetConsoleMode(handle, &mode) != 0;
 }
 
-bool writeAll(HANDLE handle, std::string_view bytes, std::string& why) {
+bool writeHandle(HANDLE handle, std::string_view bytes, std::string& why) {
     while (!bytes.empty()) {
         // Consoles refuse very large single writes.
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 16384));
@@ -59,16 +88,37 @@ bool writeAll(HANDLE handle, std::string_view bytes, std::string& why) {
 
 }  // namespace
 
+std::vector<std::string> arguments(int /*argc*/, char** /*argv*/) {
+    // argv holds the command line in the ANSI code page, where a name such
+    // as "raport-ł.txt" has already become another file's name.
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    for (int i = 1; wide != nullptr && i < count; ++i) {
+        result.push_back(fromWide(wide[i], CP_UTF8));
+    }
+    LocalFree(wide);
+    return result;
+}
+
 Handle openExclusive(const std::string& name, std::string& why) {
     // No sharing: the open fails while another process has the report open,
     // and no one else can open it while ravitol reads it.
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(toWide(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        why = describe(GetLastError());
+        DWORD code = GetLastError();
+        DWORD attributes = GetFileAttributesW(toWide(name).c_str());
+        bool isDirectory =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        why = isDirectory ? std::string(IS_DIRECTORY) : describe(code);
         return NO_HANDLE;
     }
     return reinterpret_cast<Handle>(handle);
+}
+
+bool exists(const std::string& name) {
+    return GetFileAttributesW(toWide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 Handle standardInput() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -80,38 +130,80 @@ std::ptrdiff_t readSome(Handle handle, char* buffer, std::size_t size, std::stri
     if (win == nullptr || win == INVALID_HANDLE_VALUE) {
         return 0;
     }
-    bool console = isConsole(win);
     // The console's own line input does the echo and editing; it hands over
-    // one line per read.
-    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, console ? 16384 : 1 << 30));
-    for (;;) {
-        DWORD count = 0;
-        if (!ReadFile(win, buffer, wanted, &count, nullptr)) {
-            DWORD code = GetLastError();
-            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) {
-                return 0;
-            }
-            why = describe(code);
-            return -1;
+    // one line per read, and nothing for a Ctrl-Z typed where a line starts,
+    // which ends the input as Ctrl-D does on a POSIX terminal.
+    DWORD wanted =
+        static_cast<DWORD>(std::min<std::size_t>(size, isConsole(win) ? 16384 : 1 << 30));
+    DWORD count = 0;
+    if (!ReadFile(win, buffer, wanted, &count, nullptr)) {
+        DWORD code = GetLastError();
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) {
+            return 0;
         }
-        // A console read of nothing is a Ctrl-Z typed at the start of a line,
-        // which keyboard entry ignores.
-        if (count == 0 && console) {
-            continue;
-        }
-        return static_cast<std::ptrdiff_t>(count);
+        why = describe(code);
+        return -1;
     }
+    return static_cast<std::ptrdiff_t>(count);
 }
 
-bool writeOutput(std::string_view bytes, std::string& why) {
-    return writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, why);
+bool writeAll(Stream stream, std::string_view bytes, std::string& why) {
+    DWORD which = stream == Stream::error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+    return writeHandle(GetStdHandle(which), bytes, why);
 }
 
-void writeErrorLine(std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
-    std::string why;
-    writeAll(GetStdHandle(STD_ERROR_HANDLE), line, why);
+std::string_view errorLineEnd() { return "\r\n"; }
+
+bool isTerminal(Stream stream) {
+    DWORD which = stream == Stream::input    ? STD_INPUT_HANDLE
+                  : stream == Stream::output ? STD_OUTPUT_HANDLE
+                                             : STD_ERROR_HANDLE;
+    return isConsole(GetStdHandle(which));
+}
+
+std::string toConsoleCodePage(std::string_view name) {
+    UINT codePage = GetConsoleOutputCP();
+    return fromWide(toWide(name), codePage != 0 ? codePage : GetOEMCP());
+}
+
+std::string firstCharacters(std::string_view name, std::size_t count) {
+    // Characters, not bytes: a UTF-8 character starts at every byte that is
+    // not a continuation byte.
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && seen++ == count) {
+            return std::string(name.substr(0, i));
+        }
+    }
+    return std::string(name);
+}
+
+std::size_t processesOnConsole() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2);
+}
+
+void waitForEnterAtConsole(std::string_view line) {
+    HANDLE out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE) {
+        std::string why;
+        std::string text(line);
+        text += "\r\n";
+        writeHandle(out, text, why);
+        char typed[256];
+        DWORD count = 0;
+        ReadFile(in, typed, sizeof typed, &count, nullptr);
+    }
+    if (out != INVALID_HANDLE_VALUE) {
+        CloseHandle(out);
+    }
+    if (in != INVALID_HANDLE_VALUE) {
+        CloseHandle(in);
+    }
 }
 
 }  // namespace ravitol::platform

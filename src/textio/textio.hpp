@@ -5,23 +5,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravitol {
 
-// A failure the run cannot go on from: a read error, a bad number typed at a
-// prompt, output that cannot be written. The driver ends the run with its
-// message and exit status 217.
-class IoError : public std::runtime_error {
+// The failure a run cannot go on from: a read or write that fails, or a
+// number at the DS prompt that is not one. The driver ends the run with the
+// message and its own exit status.
+class RunError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    RunError(std::string_view subject, std::string_view problem)
+        : std::runtime_error(std::string(subject) + ": " + std::string(problem)),
+          subject_(subject),
+          problem_(problem) {}
+    const std::string& subject() const { return subject_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string subject_;
+    std::string problem_;
 };
 
-// Prints "ravitol: " and the message on standard error.
-void reportError(std::string_view message);
+// Prints "ravitol: SUBJECT: PROBLEM" on standard error, ended by the
+// platform's own line end.
+void reportError(std::string_view subject, std::string_view problem);
 
 class ConsoleWriter {
 public:
@@ -30,36 +42,51 @@ public:
     void writeUnsigned(std::uint32_t n);
     void writeLine(std::string_view text = {});  // ends the line with CR LF
     void flush();
+    // A prompt stands on the console, without a line end, while the answer
+    // is typed behind it. When standard output goes to a file but the
+    // answer comes from a terminal, the prompt is shown on standard error
+    // too, or the screen would stay blank.
+    void prompt(std::string_view text);
 };
 
 ConsoleWriter& console();
 
-// A key text searched for in lines. The search looks for one byte of the
-// key with memchr and compares the rest where it finds it; which byte is
-// chosen on the first search, as the key's rarest byte in the text at hand,
-// so that most of the text is passed over at memchr's speed.
-class LineKey {
-public:
-    explicit LineKey(std::string_view text) : text_(text) {}
-    // The first occurrence in [first, last), or last.
-    const char* findIn(const char* first, const char* last);
+// The command line after the program name, each argument as the platform
+// names files (on Windows, the UTF-16 command line as UTF-8).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
-private:
-    std::string_view text_;
-    std::size_t anchor_ = 0;
-    bool anchorChosen_ = false;
-};
+// True when a file (or folder) of that name exists.
+bool fileExists(const std::string& name);
+
+// A file name as the console shows it: in the console's code page, with a
+// character it lacks and every control character shown as '?', so that a
+// name can neither break a line nor send escapes to the terminal.
+std::string nameForConsole(std::string_view name);
+
+// The first `count` characters of a name, as the platform counts them.
+std::string firstCharacters(std::string_view name, std::size_t count);
+
+// When ravitol made its console window itself (started by a double click or
+// a report dropped onto it), the window would close with the advice; this
+// asks for Enter first. Does nothing otherwise.
+void holdOwnWindowOpen();
+
+// The decision behind holdOwnWindowOpen: a window is ravitol's own when no
+// other process is attached to it.
+bool ownsConsoleWindow(std::size_t processesOnConsole);
 
 struct ByteSource;
+class KeySearch;
 
+inline constexpr std::size_t FILE_BLOCK_SIZE = 128 * 1024;
+inline constexpr std::size_t STDIN_BLOCK_SIZE = 64 * 1024;
+
+// A report, read line by line under the report's rules: a line holds up to
+// 255 characters, the rest of a longer line is dropped, and a Ctrl-Z where a
+// line starts (or in a dropped rest) ends the input.
 class TextReader {
 public:
-    // A report line holds up to 255 characters and Ctrl-Z ends the input; a
-    // keyboard line holds up to 254, Ctrl-Z is ignored and the end of input
-    // reads as an empty line.
-    enum class Rules { report, keyboard };
-
-    explicit TextReader(Rules rules = Rules::report);
+    explicit TextReader(std::size_t blockSize = FILE_BLOCK_SIZE);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
@@ -72,34 +99,57 @@ public:
     bool atEnd();
     // The next line, without its line end; valid until the next call.
     std::string_view readLine();
-    // One unsigned number typed at the keyboard, then the rest of its line
-    // is dropped. Throws IoError for a bad or missing number.
-    std::uint32_t readUnsignedToken();
+    // The next line that holds one of the keys within its first 255
+    // characters, as readLine returns it; nothing once the input ends.
+    std::optional<std::string_view> nextLineWith(std::span<const std::string_view> keys);
     void close();
 
-    // Moves past whole lines that cannot hold any of the keys within their
-    // first 255 characters. May stop early, at any line start: it only saves
-    // the caller reading those lines one by one.
-    void skipLinesWithout(std::span<LineKey> keys);
-
 private:
-    Rules rules_;
+    void skipToCandidateLine();
+
+    std::size_t blockSize_;
     std::unique_ptr<ByteSource> ownSource_;
     ByteSource* source_ = nullptr;
+    std::unique_ptr<KeySearch> search_;
     std::string line_;
     std::string whyNotOpened_;
 };
 
-// The keyboard: standard input under the keyboard rules.
-TextReader& keyboard();
+// Standard input under the keyboard's rules: a line holds up to 254
+// characters, a Ctrl-Z is dropped, and the end of input reads as an empty
+// line.
+class KeyboardReader {
+public:
+    KeyboardReader();
+    // Reads a file instead, in blocks of the given size.
+    KeyboardReader(const std::string& fileName, std::size_t blockSize);
+    ~KeyboardReader();
+    KeyboardReader(const KeyboardReader&) = delete;
+    KeyboardReader& operator=(const KeyboardReader&) = delete;
+
+    bool atEnd();
+    std::string_view readLine();
+    // One unsigned number typed at the DS prompt; the rest of its line is
+    // dropped. Throws RunError for a bad or missing number.
+    std::uint32_t readUnsignedToken();
+
+private:
+    std::unique_ptr<ByteSource> ownSource_;
+    ByteSource* source_ = nullptr;
+    std::string line_;
+};
+
+KeyboardReader& keyboard();
 
 // Forgets what has been read ahead from standard input and whether it has
-// ended, for a harness that puts another file in its place between runs.
-void discardStandardInput();
+// ended, for a harness that puts another input in its place between runs.
+// Later reads take blocks of the given size.
+void discardStandardInput(std::size_t blockSize = STDIN_BLOCK_SIZE);
 
-// The value of a number typed at a prompt: an optional "+", then decimal
-// digits or "$", "0x", "0X" (hexadecimal), "%" (binary) or "&" (octal) and
-// digits of that radix. Throws IoError naming the token otherwise.
+// The value of a number typed at the DS prompt: an optional "+", then
+// decimal digits or "$", "0x", "0X" (hexadecimal), "%" (binary) or "&"
+// (octal) and digits of that radix, at most 4294967295. Throws RunError
+// naming the token otherwise.
 std::uint32_t parseUnsignedToken(std::string_view token);
 
 }  // namespace ravitol

@@ -10,23 +10,22 @@ namespace {
 
 struct NumberCase {
     std::string_view line;
-    bool taken;
     std::uint32_t value;
 };
 
 TEST(TakeNumber, TakesTheFirstDigitRunEndedByABlank) {
     for (NumberCase c : {
-             NumberCase{"| NLM/VM Memory     :  1,048,576 bytes", true, 1048576},
-             NumberCase{"12 | NLM/VM Memory     :  1,000 bytes", true, 12},
-             NumberCase{"Original: 1.5 GB", true, 15},
-             NumberCase{"x 7 ", true, 7},
-             NumberCase{"size 2,000\t12 bytes", true, 200012},
-             NumberCase{"99,999,999,999 bytes", true, 4294967295},
-             NumberCase{"4294967295 ", true, 4294967295},
+             NumberCase{"| NLM/VM Memory     :  1,048,576 bytes", 1048576},
+             NumberCase{"12 | NLM/VM Memory     :  1,000 bytes", 12},
+             NumberCase{"Original: 1.5 GB", 15},
+             NumberCase{"x 7 ", 7},
+             NumberCase{"size 2,000\t12 bytes", 200012},
+             NumberCase{"99,999,999,999 bytes", 4294967295},
+             NumberCase{"4294967295 ", 4294967295},
          }) {
         std::string_view line = c.line;
         std::uint32_t target = 0;
-        EXPECT_EQ(takeNumber(line, target), c.taken) << c.line;
+        EXPECT_TRUE(takeNumber(line, target)) << c.line;
         EXPECT_EQ(target, c.value) << c.line;
         EXPECT_TRUE(line.starts_with(' ')) << c.line;
     }

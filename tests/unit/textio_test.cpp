@@ -1,5 +1,6 @@
-// The line rules of the reader, the token rule of the prompt, and the
-// exclusive open of a report.
+// The line rules of the reader, the key-line search, the text encodings, the
+// number typed at the DS prompt, the exclusive open of a report, and how
+// names are shown.
 #include "textio/textio.hpp"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,14 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ravitol {
 namespace {
+
+using Lines = std::vector<std::string>;
 
 // A file holding the given bytes for the length of a test.
 class TempFile {
@@ -30,12 +34,15 @@ private:
     std::filesystem::path path_;
 };
 
-std::vector<std::string> readAll(const std::string& bytes,
-                                 TextReader::Rules rules = TextReader::Rules::report) {
+// Block sizes that put every boundary case somewhere in a short text, and
+// the size the program reads reports with.
+constexpr std::array<std::size_t, 8> BLOCK_SIZES{1, 2, 3, 5, 8, 31, 64, FILE_BLOCK_SIZE};
+
+Lines readAll(const std::string& bytes, std::size_t blockSize = FILE_BLOCK_SIZE) {
     TempFile file(bytes);
-    TextReader reader(rules);
+    TextReader reader(blockSize);
     EXPECT_TRUE(reader.openFile(file.name()));
-    std::vector<std::string> lines;
+    Lines lines;
     while (!reader.atEnd()) {
         lines.emplace_back(reader.readLine());
     }
@@ -43,69 +50,210 @@ std::vector<std::string> readAll(const std::string& bytes,
     return lines;
 }
 
-using Lines = std::vector<std::string>;
+Lines typeAll(const std::string& bytes, std::size_t blockSize = STDIN_BLOCK_SIZE) {
+    TempFile file(bytes);
+    KeyboardReader reader(file.name(), blockSize);
+    Lines lines;
+    while (!reader.atEnd()) {
+        lines.emplace_back(reader.readLine());
+    }
+    EXPECT_EQ(reader.readLine(), "");
+    return lines;
+}
+
+// The same lines, whatever the block size.
+void expectLines(const std::string& bytes, const Lines& expected) {
+    for (std::size_t blockSize : BLOCK_SIZES) {
+        EXPECT_EQ(readAll(bytes, blockSize), expected)
+            << testing::PrintToString(bytes) << " in blocks of " << blockSize;
+    }
+}
 
 TEST(ReadLine, AllLineEndsGiveTheSameLines) {
     for (const char* text : {"a\r\nb\r\n", "a\rb\r", "a\nb\n", "a\r\nb", "a\nb\r"}) {
-        EXPECT_EQ(readAll(text), (Lines{"a", "b"})) << testing::PrintToString(text);
+        expectLines(text, Lines{"a", "b"});
     }
-    EXPECT_EQ(readAll("a\n\nb\r\r\nc"), (Lines{"a", "", "b", "", "c"}));
-    EXPECT_EQ(readAll("\n\r"), (Lines{"", ""}));
-    EXPECT_EQ(readAll(""), Lines{});
+    expectLines("a\n\nb\r\r\nc", Lines{"a", "", "b", "", "c"});
+    expectLines("\n\r", Lines{"", ""});
+    expectLines("", Lines{});
 }
 
 TEST(ReadLine, CapsALineAt255AndSkipsTheRest) {
     std::string longLine(300, 'x');
     longLine[254] = 'y';
     longLine[255] = 'z';
-    EXPECT_EQ(readAll(longLine + "\r\nnext\r\n"), (Lines{longLine.substr(0, 255), "next"}));
+    expectLines(longLine + "\r\nnext\r\n", Lines{longLine.substr(0, 255), "next"});
     // Exactly 255 characters: the line end that follows is the line's own.
-    EXPECT_EQ(readAll(std::string(255, 'x') + "\r\nnext"), (Lines{std::string(255, 'x'), "next"}));
+    expectLines(std::string(255, 'x') + "\r\nnext", Lines{std::string(255, 'x'), "next"});
+    expectLines(std::string(700, 'x') + "\rnext", Lines{std::string(255, 'x'), "next"});
 }
 
 TEST(ReadLine, CtrlZEndsTheInputOnlyWhereALineCouldStartOrIsSkipped) {
-    EXPECT_EQ(readAll("one\r\n\x1atwo\r\n"), Lines{"one"});
-    EXPECT_EQ(readAll("\x1a"), Lines{});
-    EXPECT_EQ(readAll("a\x1a"
-                      "b\r\nc"),
-              (Lines{"a\x1a"
-                     "b",
-                     "c"}));
-    EXPECT_EQ(readAll(std::string(260, 'x') + "\x1a\r\nmore\r\n"), Lines{std::string(255, 'x')});
+    expectLines("one\r\n\x1atwo\r\n", Lines{"one"});
+    expectLines("\x1a", Lines{});
+    expectLines(
+        "a\x1a"
+        "b\r\nc",
+        Lines{"a\x1a"
+              "b",
+              "c"});
+    expectLines(std::string(260, 'x') + "\x1a\r\nmore\r\n", Lines{std::string(255, 'x')});
 }
 
 TEST(ReadLine, KeepsNulBytes) {
-    EXPECT_EQ(readAll(std::string("a\0b\r\n\0", 6)),
-              (Lines{std::string("a\0b", 3), std::string(1, '\0')}));
+    expectLines(std::string("a\0b\r\n\0", 6), Lines{std::string("a\0b", 3), std::string(1, '\0')});
 }
 
 TEST(ReadLine, KeyboardRulesTake254AndDropCtrlZ) {
-    auto lines =
-        readAll(std::string(300, 'k') + "\nab\x1a" + "c\r\n\x1a\n", TextReader::Rules::keyboard);
-    EXPECT_EQ(lines, (Lines{std::string(254, 'k'), "abc", ""}));
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{7}, STDIN_BLOCK_SIZE}) {
+        EXPECT_EQ(typeAll(std::string(300, 'k') + "\nab\x1a" + "c\r\n\x1a\n", blockSize),
+                  (Lines{std::string(254, 'k'), "abc", ""}));
+    }
 }
 
 TEST(ReadLine, BlocksAreJoinedAcrossTheReadBuffer) {
-    // Lines and CR LF pairs that straddle the reader's block boundaries.
     std::string text;
     Lines expected;
-    for (int i = 0; text.size() < 600000; ++i) {
-        std::string line(static_cast<std::size_t>(i % 254), static_cast<char>('a' + i % 26));
-        text += line + "\r\n";
+    for (int i = 0; text.size() < 300000; ++i) {
+        std::string line(static_cast<std::size_t>(1 + i % 254), static_cast<char>('a' + i % 26));
+        text += line + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
         expected.push_back(line);
     }
-    EXPECT_EQ(readAll(text), expected);
+    for (std::size_t blockSize : {std::size_t{97}, std::size_t{4096}, FILE_BLOCK_SIZE}) {
+        EXPECT_EQ(readAll(text, blockSize), expected) << blockSize;
+    }
+}
+
+// A report starting with a byte-order mark is read as its characters.
+TEST(ReadLine, DecodesUtf16AndSkipsAUtf8ByteOrderMark) {
+    auto utf16 = [](std::u16string_view text, bool littleEndian) {
+        std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t unit : text) {
+            char low = static_cast<char>(unit & 0xFF);
+            char high = static_cast<char>(unit >> 8);
+            bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    // é is within the first 256 characters; ł, € and the pair for 😀 are not.
+    const std::u16string text = u"Original: 1\u00E9 \u0142\u20AC\U0001F600.\r\nnext";
+    const Lines expected{"Original: 1\xE9 ???.", "next"};
+    expectLines(utf16(text, true), expected);
+    expectLines(utf16(text, false), expected);
+    expectLines(utf16(u"odd", true) + "x", Lines{"odd?"});
+    expectLines("\xEF\xBB\xBFone\r\ntwo", Lines{"one", "two"});
+    // Bytes that only begin like a byte-order mark are text.
+    expectLines("\xEF\xBBx\r\n", Lines{"\xEF\xBBx"});
+    expectLines("\xFF", Lines{"\xFF"});
+    expectLines("\xFEx\xFF\xFE", Lines{"\xFEx\xFF\xFE"});
+}
+
+// Reading every line and testing it is the rule; nextLineWith must find the
+// very same lines, only faster.
+Lines linesWithKeys(const std::string& bytes, std::span<const std::string_view> keys,
+                    std::size_t blockSize, bool oneByOne) {
+    TempFile file(bytes);
+    TextReader reader(blockSize);
+    EXPECT_TRUE(reader.openFile(file.name()));
+    Lines found;
+    if (oneByOne) {
+        while (!reader.atEnd()) {
+            std::string_view line = reader.readLine();
+            for (std::string_view key : keys) {
+                if (line.find(key) != std::string_view::npos) {
+                    found.emplace_back(line);
+                    break;
+                }
+            }
+        }
+    } else {
+        while (std::optional<std::string_view> line = reader.nextLineWith(keys)) {
+            found.emplace_back(*line);
+        }
+    }
+    return found;
+}
+
+void expectSameKeyLines(const std::string& bytes, std::span<const std::string_view> keys,
+                        const std::string& shape) {
+    Lines expected = linesWithKeys(bytes, keys, FILE_BLOCK_SIZE, true);
+    for (std::size_t blockSize : BLOCK_SIZES) {
+        EXPECT_EQ(linesWithKeys(bytes, keys, blockSize, false), expected)
+            << shape << " in blocks of " << blockSize;
+    }
+}
+
+constexpr std::string_view KEY = "| NLM/VM Memory     :";
+constexpr std::string_view SUMMARY = "Logical Memory Summary Information";
+constexpr std::string_view DS = " DS.NLM";
+
+TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
+    const std::array oneKey{KEY};
+    const std::array twoKeys{SUMMARY, DS};
+    auto repeat = [](const std::string& line, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += line;
+        }
+        return text;
+    };
+    const std::string tail = std::string(KEY) + " 7 bytes\r\n" + std::string(SUMMARY) + "\r\n";
+    const std::vector<std::pair<std::string, std::string>> shapes{
+        {"ordinary lines", repeat("  Segment 12 Code 4,096 bytes owner SERVER.NLM\r\n", 60) + tail},
+        {"near misses", repeat("| NLM/VM Memory    : 12 bytes\r\n", 60) + tail},
+        {"one long line", repeat("Segment 12 | NLM/VM Memory ", 60) + tail},
+        {"CR-only line ends", repeat("  Segment 12 Code\r", 60) + tail},
+        {"the key without a number", repeat(std::string(KEY) + " none\r\n", 60) + tail},
+        {"the key past column 255",
+         repeat(std::string(250, '.') + std::string(KEY) + " 5 \r", 30) + tail},
+        {"DS.NLM without a size", repeat(" DS.NLM 20217.07 eDirectory\r\n", 60) + tail},
+        {"keys split by Ctrl-Z",
+         repeat("| NLM/VM\x1a Memory     : 1 \r\n \x1a DS.NLM\r\n", 20) + tail},
+        {"Ctrl-Z ending the report", repeat("x\r\n", 40) + "\x1a" + tail},
+        {"Ctrl-Z in a skipped rest", std::string(300, 'y') + "\x1a" + tail},
+        {"key lines with a CR LF across blocks", repeat(std::string(KEY) + "\r\n\r\n", 40) + tail},
+    };
+    for (const auto& [shape, bytes] : shapes) {
+        expectSameKeyLines(bytes, oneKey, shape);
+        expectSameKeyLines(bytes, twoKeys, shape);
+    }
+}
+
+// A key line that starts a few bytes before a block ends and goes on in the
+// next block, at every offset against the block.
+TEST(NextLineWith, FindsAKeyLineAcrossABlockBoundaryAtEveryOffset) {
+    const std::array keys{KEY};
+    const std::string keyLine = "at " + std::string(KEY) + " 42 bytes";
+    constexpr std::size_t BLOCK = 64;
+    for (std::size_t pad = 0; pad < 2 * BLOCK; ++pad) {
+        std::string bytes = std::string(pad, '-') + "\r\n" + keyLine + "\r\nafter\r\n";
+        TempFile file(bytes);
+        TextReader reader(BLOCK);
+        ASSERT_TRUE(reader.openFile(file.name()));
+        std::optional<std::string_view> line = reader.nextLineWith(keys);
+        ASSERT_TRUE(line.has_value()) << "pad " << pad;
+        EXPECT_EQ(*line, keyLine) << "pad " << pad;
+        EXPECT_EQ(reader.readLine(), "after") << "pad " << pad;
+    }
 }
 
 TEST(ReadUnsignedToken, SkipsBlankLinesThenDropsTheRestOfTheLine) {
-    TempFile file("\r\n\r\n  4096 and more\r\nnext\r\n\t$1000\nlast");
-    TextReader reader(TextReader::Rules::keyboard);
-    ASSERT_TRUE(reader.openFile(file.name()));
-    EXPECT_EQ(reader.readUnsignedToken(), 4096u);
-    EXPECT_EQ(reader.readLine(), "next");
-    EXPECT_EQ(reader.readUnsignedToken(), 4096u);
-    EXPECT_EQ(reader.readLine(), "last");
-    EXPECT_THROW(reader.readUnsignedToken(), IoError);
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{4}, STDIN_BLOCK_SIZE}) {
+        TempFile file("\r\n\r\n  4096 and more\r\nnext\r\n\t$1000\nlast");
+        KeyboardReader reader(file.name(), blockSize);
+        EXPECT_EQ(reader.readUnsignedToken(), 4096u);
+        EXPECT_EQ(reader.readLine(), "next");
+        EXPECT_EQ(reader.readUnsignedToken(), 4096u);
+        EXPECT_EQ(reader.readLine(), "last");
+        EXPECT_THROW(reader.readUnsignedToken(), RunError);
+    }
+}
+
+// An answer that arrives after the first block of standard input.
+TEST(ReadUnsignedToken, FindsAnAnswerBeyondTheFirstBlock) {
+    TempFile file(std::string(200, '\n') + "  $A00000\r\n");
+    KeyboardReader reader(file.name(), 16);
+    EXPECT_EQ(reader.readUnsignedToken(), 10485760u);
 }
 
 TEST(ParseUnsignedToken, AcceptsEveryRadix) {
@@ -115,6 +263,7 @@ TEST(ParseUnsignedToken, AcceptsEveryRadix) {
     };
     for (Row row : {Row{"4096", 4096}, Row{"+4096", 4096}, Row{"0004096", 4096}, Row{"$1000", 4096},
                     Row{"0x1000", 4096}, Row{"0X1000", 4096}, Row{"$ffffFFFF", 4294967295},
+                    Row{"$A00000", 10485760}, Row{"0XA00000", 10485760}, Row{"0xabcdef", 11259375},
                     Row{"%1000000000000", 4096}, Row{"&10000", 4096}, Row{"4294967295", 4294967295},
                     Row{"0", 0}}) {
         EXPECT_EQ(parseUnsignedToken(row.token), row.value) << row.token;
@@ -123,8 +272,8 @@ TEST(ParseUnsignedToken, AcceptsEveryRadix) {
 
 TEST(ParseUnsignedToken, RejectsWhatIsNotAnUnsignedNumber) {
     for (const char* token : {"", "+", "$", "0x", "%", "&", "-5", "12a", "0x1g", "%102", "&8",
-                              "4294967296", "$100000000", "1.5", "+-1"}) {
-        EXPECT_THROW(parseUnsignedToken(token), IoError) << token;
+                              "4294967296", "$100000000", "1.5", "+-1", "0XG"}) {
+        EXPECT_THROW(parseUnsignedToken(token), RunError) << token;
     }
 }
 
@@ -132,50 +281,18 @@ TEST(ParseUnsignedToken, NamesTheTokenInItsMessage) {
     try {
         parseUnsignedToken("12a");
         FAIL();
-    } catch (const IoError& error) {
-        EXPECT_STREQ(error.what(), "invalid number \"12a\"");
-    }
-}
-
-// Skipping ahead must never pass over a line that readLine would have
-// matched, wherever the key falls against the read buffer.
-TEST(SkipLinesWithout, FindsTheSameLineAsReadingEveryLine) {
-    const std::string key = "| High Water Mark   :";
-    for (std::size_t pad = 0; pad < 300; pad += 7) {
-        std::string text;
-        int n = 0;
-        while (text.size() + 64 < 131072 - 150) {
-            text += "filler " + std::to_string(n++) + " holds | High Water Mark but no colon\r\n";
-        }
-        text += std::string(pad, '-') + "\r\n";
-        text += std::string(240, ' ') + key + " beyond the cap\r\n";
-        text += "found " + key + " 1\r\nafter\r\n";
-        for (bool skip : {false, true}) {
-            TempFile file(text);
-            TextReader reader;
-            ASSERT_TRUE(reader.openFile(file.name()));
-            std::array keys{LineKey(key)};
-            std::string found;
-            while (found.empty() && !reader.atEnd()) {
-                if (skip) {
-                    reader.skipLinesWithout(keys);
-                }
-                std::string_view line = reader.readLine();
-                if (line.find(key) != std::string_view::npos) {
-                    found = line;
-                }
-            }
-            EXPECT_EQ(found, "found " + key + " 1") << "pad " << pad;
-            EXPECT_EQ(reader.readLine(), "after") << "pad " << pad;
-        }
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.subject(), "\"12a\"");
+        EXPECT_EQ(error.problem(), "invalid number");
     }
 }
 
 TEST(OpenFile, FailsForWhatCannotBeRead) {
     TextReader reader;
     EXPECT_FALSE(reader.openFile("no-such-file-here.txt"));
-    EXPECT_FALSE(reader.whyNotOpened().empty());
+    EXPECT_EQ(reader.whyNotOpened(), "No such file or directory");
     EXPECT_FALSE(reader.openFile(std::filesystem::temp_directory_path().string()));
+    EXPECT_EQ(reader.whyNotOpened(), "is a directory");
     EXPECT_TRUE(reader.atEnd());
     EXPECT_EQ(reader.readLine(), "");
 }
@@ -186,10 +303,22 @@ TEST(OpenFile, HoldsTheReportForItself) {
     TextReader second;
     ASSERT_TRUE(first.openFile(file.name()));
     EXPECT_FALSE(second.openFile(file.name()));
+    EXPECT_EQ(second.whyNotOpened(), "in use by another process");
     first.close();
     first.close();
     EXPECT_TRUE(second.openFile(file.name()));
     EXPECT_EQ(second.readLine(), "report");
+}
+
+TEST(NameForConsole, ShowsControlCharactersAsQuestionMarks) {
+    EXPECT_EQ(nameForConsole("report.txt"), "report.txt");
+    EXPECT_EQ(nameForConsole("a\x1b]0;title\x07z\r\n\x7f.txt"), "a?]0;title?z???.txt");
+}
+
+TEST(ConsoleWindow, IsHeldOpenOnlyWhenRavitolAloneIsOnIt) {
+    EXPECT_FALSE(ownsConsoleWindow(0));  // no console, or not a platform with windows
+    EXPECT_TRUE(ownsConsoleWindow(1));   // started by a double click or a drop
+    EXPECT_FALSE(ownsConsoleWindow(2));  // started from cmd or PowerShell
 }
 
 }  // namespace

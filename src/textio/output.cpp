@@ -1,0 +1,72 @@
+// Standard output, where the program's own texts go, and standard error,
+// where its diagnostics go.
+#include "platform.hpp"
+#include "textio.hpp"
+
+#include <charconv>
+#include <iterator>
+
+namespace ravitol {
+
+namespace {
+
+constexpr std::string_view PRESS_ENTER = "Press Enter to close this window.";
+
+}  // namespace
+
+void reportError(std::string_view subject, std::string_view problem) {
+    std::string line = "ravitol: ";
+    line.append(subject).append(": ").append(problem).append(platform::errorLineEnd());
+    // Nothing is left to tell the user that standard error failed.
+    std::string ignored;
+    platform::writeAll(platform::Stream::error, line, ignored);
+}
+
+void ConsoleWriter::write(std::string_view text) {
+    std::string why;
+    if (!text.empty() && !platform::writeAll(platform::Stream::output, text, why)) {
+        throw RunError("standard output", "cannot write: " + why);
+    }
+}
+
+void ConsoleWriter::writeUnsigned(std::uint32_t n) {
+    char digits[10];
+    auto result = std::to_chars(std::begin(digits), std::end(digits), n);
+    write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void ConsoleWriter::writeLine(std::string_view text) {
+    // One write for the whole line, so a line is never seen half-ended.
+    std::string line(text);
+    line += "\r\n";
+    write(line);
+}
+
+void ConsoleWriter::flush() {
+    // Nothing is held back: every write above has already reached the console.
+}
+
+void ConsoleWriter::prompt(std::string_view text) {
+    write(text);
+    flush();
+    if (platform::isTerminal(platform::Stream::input) &&
+        !platform::isTerminal(platform::Stream::output)) {
+        std::string ignored;
+        platform::writeAll(platform::Stream::error, text, ignored);
+    }
+}
+
+ConsoleWriter& console() {
+    static ConsoleWriter writer;
+    return writer;
+}
+
+bool ownsConsoleWindow(std::size_t processesOnConsole) { return processesOnConsole == 1; }
+
+void holdOwnWindowOpen() {
+    if (ownsConsoleWindow(platform::processesOnConsole())) {
+        platform::waitForEnterAtConsole(PRESS_ENTER);
+    }
+}
+
+}  // namespace ravitol
