@@ -1,13 +1,21 @@
-# Runs after the TGZ and ZIP generators: CPack adds files in the order the
-# file system lists them and with the builder's owner, so the archive is
-# made again from its own contents, sorted by name, owned by root, with the
-# commit's time on every entry.
+# Runs after each generator. CPack adds a tarball's or zip's files in the
+# order the file system lists them and with the builder's owner, so such an
+# archive is made again from its own contents, sorted by name, owned by
+# root, with the commit's time on every entry; a .deb's members get a fixed
+# mode.
 function(run_checked)
   execute_process(${ARGN} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "Could not remake the archive: ${ARGN}: ${status}")
   endif()
 endfunction()
+
+if(CPACK_GENERATOR STREQUAL "DEB")
+  find_program(RAVITOL_PYTHON NAMES python3 REQUIRED)
+  foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    run_checked(COMMAND ${RAVITOL_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/fix_ar_modes.py "${package}")
+  endforeach()
+endif()
 
 # (No return() here: it would skip the post-build scripts after this one.)
 set(packages "")
