@@ -4,8 +4,9 @@
 // passes opens the file it names.
 #include "platform.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h before it.
+#include <shellapi.h>
 
 #include <algorithm>
 
