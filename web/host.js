@@ -4,7 +4,9 @@
 "use strict";
 
 // instance: what createRavitol() resolved to. A source supplies the inputs:
-//   openFile(nameBytes) -> a reader, or the reason the file cannot be opened
+//   openFile(nameBytes) -> a reader, or why the file cannot be opened:
+//                          "notFound", "isDirectory" or a reason in words
+//   exists(nameBytes)   -> whether there is anything of that name
 //   stdin               -> a reader for standard input, or null for none
 //   write(stream, bytes) (optional) -> takes output as it comes; without it
 //                          the output is collected and returned
@@ -28,6 +30,9 @@ function ravitolRunner(instance) {
                 }
                 readers.set(nextHandle, opened);
                 return nextHandle++;
+            },
+            exists(nameBytes) {
+                return source.exists(nameBytes);
             },
             read(handle, size) {
                 const bytes = readers.get(handle).read(size);
@@ -60,7 +65,6 @@ function ravitolRunner(instance) {
         } finally {
             instance.ravitolHost = null;
             for (const handle of readers.keys()) {
-                instance.ravitolHost = null;
                 if (handle !== 0) {
                     const reader = readers.get(handle);
                     if (reader.close) {

@@ -8,7 +8,7 @@ const createRavitol = require("./ravitol-module.js");
 const { ravitolRunner } = require("./host.js");
 
 const REASONS = {
-    ENOENT: "No such file or directory",
+    ENOENT: "notFound",
     EACCES: "Permission denied",
     ENOTDIR: "Not a directory",
     ELOOP: "Too many levels of symbolic links",
@@ -54,7 +54,7 @@ function openFile(nameBytes) {
     }
     if (fs.fstatSync(fd).isDirectory()) {
         fs.closeSync(fd);
-        return "is a directory";
+        return "isDirectory";
     }
     return descriptorReader(fd, true);
 }
@@ -66,9 +66,10 @@ function writeAll(fd, bytes) {
     }
 }
 
-const instance = await createRavitol();
+const instance = await createRavitol().ready;
 const { status } = ravitolRunner(instance).run(process.argv.slice(2), {
     openFile,
+    exists: (nameBytes) => fs.existsSync(Buffer.from(nameBytes)),
     stdin: descriptorReader(0, false),
     write: (stream, bytes) => writeAll(stream, bytes),
 });
