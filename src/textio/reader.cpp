@@ -245,8 +245,10 @@ private:
             decideEncoding();
         }
         if (encoding == Encoding::singleByte) {
+            // An end typed at a terminal is not asked about again: a second
+            // read would wait for more keystrokes.
             if (undecoded.empty()) {
-                return readRaw(into, room);
+                return eof ? 0 : readRaw(into, room);
             }
             std::size_t count = std::min(room, undecoded.size());
             std::memcpy(into, undecoded.data(), count);

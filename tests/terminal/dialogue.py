@@ -2,12 +2,15 @@
 """Drives `ravitol /i` through a pseudo-terminal, as an administrator would:
 waits for each prompt to stand on the screen, types the answer and Enter,
 and checks the whole screen against the piped golden case of the same
-figures, with the terminal's echo of each answer added."""
+figures, with the terminal's echo of each answer added. Also: Ctrl-D at the
+first prompt, and standard output redirected to a file while the answers
+are typed at the terminal."""
 import os
 import pty
 import select
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -48,20 +51,24 @@ def read_rest(fd, screen):
         screen += data
 
 
-def converse(program, args, exchanges):
+def converse(program, args, exchanges, stdout=None):
+    """Runs the program on a terminal; `stdout`, when given, is a file that
+    takes its standard output instead."""
     master, slave = pty.openpty()
     # The program's CR LF reaches the screen as written: no output
     # processing by the terminal.
     attributes = termios.tcgetattr(slave)
     attributes[1] &= ~termios.OPOST
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
-    process = subprocess.Popen([program] + args, stdin=slave, stdout=slave, stderr=slave,
+    process = subprocess.Popen([program] + args, stdin=slave,
+                               stdout=slave if stdout is None else stdout, stderr=slave,
                                close_fds=True, cwd=os.path.dirname(os.path.abspath(__file__)))
     os.close(slave)
     screen = bytearray()
     for prompt, answer in exchanges:
         read_until(master, screen, prompt)
-        os.write(master, answer + b"\r")
+        # Enter after each answer; Ctrl-D (end of input) stands alone.
+        os.write(master, answer if answer == b"\x04" else answer + b"\r")
     read_rest(master, screen)
     status = process.wait(timeout=TIMEOUT)
     os.close(master)
@@ -99,6 +106,25 @@ def main():
     screen, status = converse(program, [os.path.join(case, "r.txt")],
                               [(b"DS FootPrint : ", b"$1000")])
     ok &= check("DS prompt", screen, status, expected)
+
+    # Ctrl-D at the first prompt ends the input: the other four prompts
+    # follow at once, each figure 0, without waiting for more.
+    with open(os.path.join(cases, "keyboard", "input_ends_after_0_figures", "stdout"), "rb") as f:
+        expected = f.read()
+    screen, status = converse(program, ["/i"], [(LABELS[0], b"\x04")])
+    ok &= check("Ctrl-D at the first prompt", screen, status, expected)
+
+    # Standard output to a file, answers typed at the terminal: each prompt
+    # is on the screen too, and the file holds exactly the piped bytes.
+    with open(os.path.join(cases, "settings", "machine_3gb_first_branch", "stdout"), "rb") as f:
+        expected_file = f.read()
+    with tempfile.TemporaryFile() as advice:
+        screen, status = converse(program, ["/i"], zip(LABELS, answers), stdout=advice)
+        advice.seek(0)
+        written = advice.read()
+    expected = b"".join(label + answer + b"\n" for label, answer in zip(LABELS, answers))
+    ok &= check("prompts behind a redirect (screen)", screen, status, expected)
+    ok &= check("prompts behind a redirect (file)", written, status, expected_file)
     return 0 if ok else 1
 
 
