@@ -111,15 +111,20 @@
         }
 
         const failed = result.status !== 0 && !askDs;
-        $("failure").hidden = !failed;
-        if (failed) {
+        const error = result.stderr.trim().replace(/^ravitol: /gm, "");
+        // A rejected DS answer is shown at the question, to be put right.
+        const badDsAnswer = failed && job.kind === "report" && job.dsAnswer !== null;
+        $("failure").hidden = !failed || badDsAnswer;
+        if (badDsAnswer) {
+            $("ds-question").hidden = false;
+            $("ds-error").textContent = error + " (exit status " + result.status + ")";
+        } else if (failed) {
             $("failure-title").textContent =
                 result.status === 1 ? "The report could not be used" : "The input was not accepted";
-            $("failure-text").textContent = result.stderr.trim().replace(/^ravitol: /gm, "");
-            if (job.kind === "report" && job.dsAnswer !== null) {
-                $("ds-question").hidden = false;
-                $("ds-error").textContent = $("failure-text").textContent;
-            }
+            const lacking = /\(([^)]+)\)$/.exec(error);
+            $("failure-words").textContent =
+                result.status === 1 && lacking ? "The report has no line giving the " + lacking[1] + "." : "";
+            $("failure-text").textContent = error;
         }
 
         const tuned = result.status === 0 && blocksOf(text).set.length > 0;
@@ -242,9 +247,10 @@
         const n = (value) => element("span", { class: "num", title: grouped(value) + " bytes" }, grouped(value));
         const step = (...parts) => element("p", {}, ...parts);
         const note = (text) => element("p", { class: "applied" }, text);
-        const uasWords = f.uasCounted
-            ? ["; the user address space ", n(f.uas), " is taken off too, as the server has 3250 MB or more"]
-            : ["; the user address space is not counted, as the server has less than 3250 MB"];
+        const uasWords = () =>
+            f.uasCounted
+                ? [" − user address space ", n(f.uas), ", taken off as the server has 3250 MB or more"]
+                : [" (the user address space is not counted below 3250 MB)"];
         const item = (title, setting, ...body) =>
             list.append(element("li", {}, element("h3", {}, title, element("code", {}, setting)), ...body));
 
@@ -267,7 +273,7 @@
                 n(f.usable),
                 " − NLM footprint ",
                 n(f.nlmFootprint),
-                ...uasWords,
+                ...uasWords(),
                 ". That gives ",
                 n(f.cacheBytes),
                 " bytes."
@@ -288,15 +294,15 @@
         if (f.cacheBytes >= 0 && f.cacheBytes !== f.fileCacheMax) {
             cacheBody.push(note("Rounding: " + grouped(f.cacheBytes - f.fileCacheMax) + " bytes dropped."));
         }
-        item("File cache maximum size", "=" + f.fileCacheMax, ...cacheBody);
+        item("File cache maximum size", "set file cache maximum size=" + f.fileCacheMax, ...cacheBody);
 
         const poolBody = [
             step(
                 "The same, measured from the NLM high water mark: ",
                 n(f.usable),
-                " − ",
+                " − NLM high water mark ",
                 n(f.nlmHighWater),
-                ...uasWords,
+                ...uasWords(),
                 ". That gives ",
                 n(f.poolBytes),
                 " bytes, or ",
@@ -312,7 +318,7 @@
         if (f.poolPages > f.maxMinPages) {
             poolBody.push(note("Cap: at most " + grouped(f.maxMinPages) + " pages."));
         }
-        item("FS cache pool minimum pages", "=" + f.minPages, ...poolBody);
+        item("FS cache pool minimum pages", "set fs cache pool minimum pages=" + f.minPages, ...poolBody);
 
         const floorBody = (value) =>
             value === f.pagesFloor && f.minPages < f.pagesFloor
@@ -320,7 +326,7 @@
                 : note("The minimum pages, being above the floor of " + grouped(f.pagesFloor) + ".");
         item(
             "FS cache pool desired and lots of pages",
-            "=" + f.desiredPages,
+            "set fs cache pool desired pages=" + f.desiredPages,
             step("The larger of the minimum pages, ", n(f.minPages), ", and ", n(f.pagesFloor), "."),
             floorBody(f.desiredPages)
         );
@@ -348,9 +354,9 @@
                 "."
             )
         );
-        item("DS cache (ndsdb.ini)", "cache=" + f.dsCache, ...dsBody);
+        item("DS cache in ndsdb.ini", "cache=" + f.dsCache, ...dsBody);
         item(
-            "User address space (server line)",
+            "User address space on the server line",
             "-u" + f.uas,
             step("The user address space as the report or the form gave it: ", n(f.uas), " bytes.")
         );

@@ -179,7 +179,7 @@ async function checkDownload(expected, name) {
 
 await check("page becomes ready", async () => {
     await openPage();
-    timings.ready = await page.evaluate(() => performance.getEntriesByName("ravitol-ready")[0].startTime);
+    timings.coldReady = await page.evaluate(() => performance.getEntriesByName("ravitol-ready")[0].startTime);
     await screenshot("ready");
 });
 
@@ -201,16 +201,16 @@ for (const { golden: name, outcome } of reports) {
             assert.equal(await outputText(), shown(golden.stdout));
             assert.equal(state, golden.status === 0 ? "done" : "failed");
             const base = path.basename(file, ".txt");
+            await screenshot(base + "-by-" + how.replace(" ", "-"));
             if (outcome === "tuned") {
                 assert.ok(await visible("#settings"));
                 assert.ok(await visible("#explanation li"));
+                if (how === "file input") {
+                    timings.coldPick = Number(await page.evaluate(() => document.body.dataset.pickMs));
+                }
                 await checkPicture(golden.stdout);
                 await checkCopies(golden.stdout);
                 await checkDownload(golden.stdout, base + "-ravitol.txt");
-                if (how === "file input") {
-                    timings.pick4gb = Number(await page.evaluate(() => document.body.dataset.pickMs));
-                    timings.run4gb = Number(await page.evaluate(() => document.body.dataset.runMs));
-                }
             } else if (outcome === "not tuned") {
                 assert.ok(await visible("#no-tuning"));
                 assert.ok(!(await visible("#settings")));
@@ -228,7 +228,6 @@ for (const { golden: name, outcome } of reports) {
                 assert.equal(await page.textContent("#failure-text"), expectedError);
                 assert.ok((await page.textContent("#status-line")).includes("exit status " + golden.status));
             }
-            await screenshot(base + "-by-" + how.replace(" ", "-"));
         });
     }
 }
@@ -246,9 +245,9 @@ for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine
         await page.click("#figures-run");
         assert.equal(await waitForRun(), "done");
         assert.equal(await outputText(), shown(golden.stdout));
+        await screenshot("form-" + path.basename(name));
         await checkPicture(golden.stdout);
         await checkDownload(golden.stdout, "ravitol-figures.txt");
-        await screenshot("form-" + path.basename(name));
     });
 }
 
@@ -273,9 +272,27 @@ await check("DS question, invalid answer (paste)", async () => {
     await page.click("#ds-question button");
     await page.waitForFunction(() => document.body.dataset.state === "ds-invalid");
     assert.equal(await outputText(), shown(golden.stdout));
-    assert.ok(golden.stderr.endsWith(await page.textContent("#ds-error")));
-    assert.ok((await page.textContent("#status-line")).includes("exit status " + golden.status));
+    const shownError = await page.textContent("#ds-error");
+    assert.ok(shownError.startsWith(golden.stderr.replace(/^ravitol: /, "")));
+    assert.ok(shownError.endsWith("(exit status " + golden.status + ")"));
     await screenshot("ds-invalid");
+});
+
+// The figures: the median of a few fresh loads, each picking the 4 GB sample.
+await check("timings", async () => {
+    const samples = [];
+    for (let i = 0; i < 7; ++i) {
+        await openPage();
+        const ready = await page.evaluate(() => performance.getEntriesByName("ravitol-ready")[0].startTime);
+        await byFileInput(path.join(sourceDir, "examples/segstats-4gb.txt"));
+        await page.waitForFunction(() => document.body.dataset.pickMs);
+        const [pick, run] = await page.evaluate(() => [document.body.dataset.pickMs, document.body.dataset.runMs]);
+        samples.push({ ready, pick: Number(pick), run: Number(run) });
+    }
+    const median = (key) => samples.map((sample) => sample[key]).sort((a, b) => a - b)[samples.length >> 1];
+    timings.ready = median("ready");
+    timings.pick4gb = median("pick");
+    timings.run4gb = median("run");
 });
 
 await check("no request beyond the page's own files", async () => assert.deepEqual(strayRequests, []));
@@ -283,9 +300,9 @@ await check("no error on the console", async () => assert.deepEqual(consoleError
 await browser.close();
 
 const module = fs.readFileSync(path.join(buildDir, "ravitol-module.js"));
-console.log("\nFigures (headless Chromium, this machine):");
-console.log(`  navigation to a ready page:        ${timings.ready?.toFixed(1)} ms (target 300)`);
-console.log(`  4 GB sample picked to its output:  ${timings.pick4gb?.toFixed(1)} ms (target 50)`);
+console.log("\nFigures (headless Chromium, this machine, median of 7 loads):");
+console.log(`  navigation to a ready page:        ${timings.ready?.toFixed(1)} ms (target 300); first load of a new browser ${timings.coldReady?.toFixed(1)} ms`);
+console.log(`  4 GB sample picked to its output:  ${timings.pick4gb?.toFixed(1)} ms (target 50); first pick ${timings.coldPick?.toFixed(1)} ms`);
 console.log(`    of which the run and the drawing: ${timings.run4gb?.toFixed(1)} ms`);
 console.log(`  module gzipped:                    ${(zlib.gzipSync(module, { level: 9 }).length / 1024).toFixed(1)} KB (target 100)`);
 console.log(`\n${failures.length ? "FAILED: " + failures.join(", ") : "all browser checks passed"}`);
