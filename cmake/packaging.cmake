@@ -80,7 +80,7 @@ if(RAVITOL_TESTS)
     add_test(NAME package/version_resource
       COMMAND ${RAVITOL_PYTHON} ${RAVITOL_PACKAGING_DIR}/windows/check_resource.py
         $<TARGET_FILE:ravitol> ${PROJECT_VERSION})
-  else()
+  elseif(NOT EMSCRIPTEN)
     find_program(RAVITOL_MANDOC mandoc)
     if(RAVITOL_MANDOC)
       add_test(NAME package/man_page_lint

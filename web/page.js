@@ -136,7 +136,7 @@
             drawMemory(figures);
             explain(figures);
         }
-        $("download").hidden = result.status === 0 ? false : result.stdout.length === 0;
+        $("download").hidden = askDs || result.stdout.length === 0;
         document.body.dataset.state = askDs ? "ds-question" : failed ? "failed" : "done";
         $("result").scrollIntoView({ block: "start" });
     }
