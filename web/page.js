@@ -6,6 +6,7 @@
     "use strict";
 
     const encoder = new TextEncoder();
+    const utf8 = new TextDecoder();
     const latin1 = new TextDecoder("latin1");
     // The module compiles as it loads, from the bytes inside the script: a
     // page from file:// may fetch nothing, not even its own data: URL.
@@ -62,7 +63,7 @@
             stdin = currentJob.dsAnswer + "\r\n";
         }
         const isReport = (nameBytes) =>
-            currentJob.kind === "report" && latin1.decode(nameBytes) === currentJob.name;
+            currentJob.kind === "report" && utf8.decode(nameBytes) === currentJob.name;
         return {
             openFile: (nameBytes) =>
                 isReport(nameBytes) ? ravitolBytesReader(currentJob.bytes) : "notFound",
@@ -74,8 +75,7 @@
     // The module sees the report under a plain name: one that the console
     // would take for a switch, or would cut short, is replaced.
     function nameForModule(name) {
-        const plain = Array.from(name, (c) => (c.charCodeAt(0) < 256 ? c : "_")).join("");
-        return /^[-/]/.test(plain) || plain.length > 200 ? "segstats.txt" : plain;
+        return /^[-/]/.test(name) || encoder.encode(name).length > 200 ? "segstats.txt" : name;
     }
 
     async function runJob() {

@@ -16,10 +16,14 @@ const REASONS = {
 };
 
 // Reads a descriptor a block at a time, so that no file is ever held whole.
+// One buffer serves every read: the module copies each block out at once.
 function descriptorReader(fd, owned) {
+    let buffer = Buffer.alloc(0);
     return {
         read(size) {
-            const buffer = Buffer.allocUnsafe(size);
+            if (buffer.length < size) {
+                buffer = Buffer.allocUnsafe(size);
+            }
             for (;;) {
                 try {
                     return buffer.subarray(0, fs.readSync(fd, buffer, 0, size, null));

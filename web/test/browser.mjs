@@ -102,7 +102,7 @@ async function byFileInput(file) {
     return waitForRun();
 }
 
-async function byDrop(file) {
+async function byDrop(file, name = path.basename(file)) {
     const bytes = Array.from(fs.readFileSync(file));
     await page.evaluate(
         ([name, content]) => {
@@ -112,7 +112,7 @@ async function byDrop(file) {
                 document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
             }
         },
-        [path.basename(file), bytes]
+        [name, bytes]
     );
     return waitForRun();
 }
@@ -231,6 +231,14 @@ for (const { golden: name, outcome } of reports) {
         });
     }
 }
+
+await check("a report whose name is not ASCII", async () => {
+    const golden = goldenCase("examples/segstats_4gb");
+    await openPage();
+    assert.equal(await byDrop(examples(golden.args[0]), "Zürich – FS1.txt"), "done");
+    assert.equal(await outputText(), shown(golden.stdout));
+    await checkDownload(golden.stdout, "Zürich – FS1-ravitol.txt");
+});
 
 for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine_3840mb_second_branch"]) {
     await check("form: " + name, async () => {
