@@ -10,8 +10,7 @@
     const latin1 = new TextDecoder("latin1");
     // The module compiles as it loads, from the bytes inside the script: a
     // page from file:// may fetch nothing, not even its own data: URL.
-    const module = createRavitol();
-    const runnerReady = module.ready.then((instance) => {
+    const runnerReady = createRavitol().ready.then((instance) => {
         const runner = ravitolRunner(instance);
         // One run on typed figures while the page waits for a report, so
         // that the browser has compiled the code a report's run needs.
