@@ -8,25 +8,44 @@
 
 namespace {
 
-// Keys short enough that the fuzzer meets them often, and two of the
-// report's own.
-constexpr std::array<std::string_view, 2> KEYS{"ab", " DS.NLM"};
-constexpr std::array<std::string_view, 1> KEY{"| NLM/VM Memory     :"};
+// Keys short enough that the fuzzer meets them often, two of the report's
+// own, and each kind of need.
+constexpr std::array<ravitol::LineKey, 2> KEYS{
+    ravitol::LineKey{.text = "ab"},
+    ravitol::LineKey{
+        .text = " DS.NLM", .needs = ravitol::LineKey::Needs::text, .neededText = "ytes"}};
+constexpr std::array<ravitol::LineKey, 1> KEY{
+    ravitol::LineKey{.text = "| NLM", .needs = ravitol::LineKey::Needs::aDigit}};
+
+bool holds(const std::string& line, const ravitol::LineKey& key) {
+    if (line.find(key.text) == std::string::npos) {
+        return false;
+    }
+    switch (key.needs) {
+        case ravitol::LineKey::Needs::nothing:
+            return true;
+        case ravitol::LineKey::Needs::aDigit:
+            return line.find_first_of("0123456789") != std::string::npos;
+        case ravitol::LineKey::Needs::text:
+            return line.find(key.neededText) != std::string::npos;
+    }
+    return false;
+}
 
 void checkKeyLines(const std::string& name, std::size_t blockSize,
-                   const std::vector<std::string>& lines, std::span<const std::string_view> keys) {
+                   const std::vector<std::string>& lines, std::span<const ravitol::LineKey> keys) {
     ravitol::TextReader report(blockSize);
     if (!report.openFile(name)) {
         std::abort();
     }
     for (const std::string& line : lines) {
-        bool holdsKey = false;
-        for (std::string_view key : keys) {
-            holdsKey = holdsKey || line.find(key) != std::string::npos;
+        std::size_t firstKey = 0;
+        while (firstKey < keys.size() && !holds(line, keys[firstKey])) {
+            ++firstKey;
         }
-        if (holdsKey) {
-            std::optional<std::string_view> found = report.nextLineWith(keys);
-            if (!found || *found != line) {
+        if (firstKey < keys.size()) {
+            std::optional<ravitol::TextReader::KeyLine> found = report.nextLineWith(keys);
+            if (!found || found->text != line || found->key != firstKey) {
                 std::abort();
             }
         }

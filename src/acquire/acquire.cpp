@@ -6,12 +6,38 @@
 #include "textio/textio.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace ravitol {
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The position of the first decimal digit in the text, or its size. Eight
+// bytes a step, as a report can hold millions of key lines that must each
+// be looked through for a number.
+std::size_t firstDigit(std::string_view text) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    constexpr std::uint64_t LOW7 = ONES * 0x7F;
+    constexpr std::uint64_t HIGHS = ONES * 0x80;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        // A byte below 128 that lies above '0' - 1 and below '9' + 1.
+        const std::uint64_t low = word & LOW7;
+        const std::uint64_t digits =
+            (ONES * (127 + ('9' + 1)) - low) & ~word & (low + ONES * (127 - ('0' - 1))) & HIGHS;
+        if (digits != 0) {
+            break;
+        }
+    }
+    while (i < text.size() && !isDigit(text[i])) {
+        ++i;
+    }
+    return i;
+}
 
 // Figures hold at 4294967295 rather than wrapping: a wrapped figure would
 // describe a far smaller server and the advice would be plainly wrong.
@@ -96,9 +122,8 @@ constexpr std::array<Search, 5> SEARCHES{{
 // line: a kept quirk (README, Known limits), so that a report gives the same
 // figure it always gave.
 bool takeDsNumber(std::string_view line, std::uint32_t& target) {
-    std::string_view text = line.substr(0, line.find('\0'));
-    std::size_t y = text.find("ytes");
-    if (y == std::string_view::npos) {
+    std::size_t y = line.find("ytes");
+    if (y == std::string_view::npos || line.substr(0, y).find('\0') != std::string_view::npos) {
         return false;
     }
     std::size_t start = y;  // one past the character looked at
@@ -126,9 +151,9 @@ public:
     const std::string& whyNotOpened() const { return reader_.whyNotOpened(); }
 
     bool findKeyValue(std::string_view key, std::uint32_t& target) {
-        const std::array keys{key};
-        while (std::optional<std::string_view> line = reader_.nextLineWith(keys)) {
-            if (takeNumber(*line, target)) {
+        const std::array keys{LineKey{.text = key, .needs = LineKey::Needs::aDigit}};
+        while (std::optional<TextReader::KeyLine> line = reader_.nextLineWith(keys)) {
+            if (takeNumber(line->text, target)) {
                 return true;
             }
         }
@@ -136,16 +161,19 @@ public:
     }
 
     bool findDsFootprint(std::uint32_t& target) {
-        constexpr std::array keys{SUMMARY_KEY, DS_KEY};
-        while (std::optional<std::string_view> line = reader_.nextLineWith(keys)) {
-            if (line->find(SUMMARY_KEY) != std::string_view::npos) {
+        // The summary key comes first: a line that holds both asks.
+        constexpr std::array keys{
+            LineKey{.text = SUMMARY_KEY},
+            LineKey{.text = DS_KEY, .needs = LineKey::Needs::text, .neededText = "ytes"}};
+        while (std::optional<TextReader::KeyLine> line = reader_.nextLineWith(keys)) {
+            if (keys[line->key].text == SUMMARY_KEY) {
                 // The report has reached its memory summary without a DS.NLM
                 // line to read the footprint from: ask for it.
                 console().prompt(DS_PROMPT);
                 target = keyboard().readUnsignedToken();
                 return true;
             }
-            if (takeDsNumber(*line, target)) {
+            if (takeDsNumber(line->text, target)) {
                 return true;
             }
         }
@@ -175,9 +203,7 @@ void reportOpenFailure(std::string_view shownName, std::string_view subject,
 }  // namespace
 
 bool takeNumber(std::string_view& line, std::uint32_t& target) {
-    while (!line.empty() && !isDigit(line.front())) {
-        line.remove_prefix(1);
-    }
+    line.remove_prefix(firstDigit(line));
     if (line.empty()) {
         return false;
     }

@@ -52,6 +52,28 @@ const char* afterLastLineEnd(const char* first, const char* last) {
     return last;
 }
 
+// The first decimal digit in [first, last), or last. Eight bytes a step,
+// like afterLastLineEnd.
+const char* findDigit(const char* first, const char* last) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    constexpr std::uint64_t LOW7 = ONES * 0x7F;
+    constexpr std::uint64_t HIGHS = ONES * 0x80;
+    for (; last - first >= 8; first += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, first, sizeof word);
+        // A byte below 128 that lies above '0' - 1 and below '9' + 1.
+        const std::uint64_t low = word & LOW7;
+        if (((ONES * (127 + ('9' + 1)) - low) & ~word & (low + ONES * (127 - ('0' - 1))) & HIGHS) !=
+            0) {
+            break;
+        }
+    }
+    while (first < last && (*first < '0' || *first > '9')) {
+        ++first;
+    }
+    return first;
+}
+
 // What the first bytes of an input say about how its characters are written.
 enum class Encoding { undecided, singleByte, utf16le, utf16be };
 
@@ -81,17 +103,33 @@ struct ByteSource;
 class Finder {
 public:
     explicit Finder(std::string_view needle) : needle_(needle) {}
+    // A finder of any decimal digit.
+    static Finder anyDigit() {
+        Finder finder("0");
+        finder.anyDigit_ = true;
+        return finder;
+    }
 
     // The first occurrence at or after `from` that lies wholly in the
     // buffer, or NOWHERE.
     std::uint64_t next(const ByteSource& source, std::uint64_t from);
 
+    bool occursIn(std::string_view text) const {
+        return search(text.data(), text.data() + text.size()) != text.data() + text.size();
+    }
+
 private:
-    const char* search(const char* first, const char* last, std::uint64_t block);
+    // The first occurrence in [first, last), or last, by the current anchor.
+    const char* search(const char* first, const char* last) const;
+    // The same, choosing the anchor for the block first, and again when the
+    // sample it was chosen from proves misleading.
+    const char* searchBlock(const char* first, const char* last, std::uint64_t block);
     void chooseAnchor(const char* first, const char* last);
 
     std::string_view needle_;
+    bool anyDigit_ = false;
     std::uint64_t searchedTo_ = 0;
+    std::uint64_t searchedEnd_ = NOWHERE;  // where the input read so far ended then
     bool found_ = false;
     // A key is found by running memchr for one of its bytes, the anchor, and
     // comparing the rest where it stops. The anchor is the key's rarest byte
@@ -99,7 +137,8 @@ private:
     // everywhere gets a second choice from all of its bytes.
     std::size_t anchor_ = 0;
     std::uint64_t anchorBlock_ = NOWHERE;
-    bool choseFromWholeBlock_ = false;
+    double anchorShare_ = 0;  // how often the anchor stood in the sample
+    bool choseAgain_ = false;
 };
 
 // The bytes of one input, read ahead in blocks. Standard input has one for
@@ -289,14 +328,15 @@ private:
 };
 
 std::uint64_t Finder::next(const ByteSource& source, std::uint64_t from) {
-    if (from <= searchedTo_ && found_) {
-        return searchedTo_;
-    }
-    const std::uint64_t start = std::max(from, searchedTo_);
     const std::uint64_t end = source.base + source.end;
+    if (from <= searchedTo_ && (found_ || end == searchedEnd_)) {
+        return found_ ? searchedTo_ : NOWHERE;
+    }
+    searchedEnd_ = end;
+    const std::uint64_t start = std::max(from, searchedTo_);
     const char* first = source.data() + (start - source.base);
     const char* last = source.data() + source.end;
-    const char* hit = search(first, last, source.block);
+    const char* hit = searchBlock(first, last, source.block);
     found_ = hit != last;
     if (found_) {
         searchedTo_ = source.base + static_cast<std::uint64_t>(hit - source.data());
@@ -309,18 +349,39 @@ std::uint64_t Finder::next(const ByteSource& source, std::uint64_t from) {
     return NOWHERE;
 }
 
-const char* Finder::search(const char* first, const char* last, std::uint64_t block) {
+const char* Finder::search(const char* first, const char* last) const {
+    if (anyDigit_) {
+        return findDigit(first, last);
+    }
     const std::size_t size = needle_.size();
     if (static_cast<std::size_t>(last - first) < size) {
         return last;
     }
-    if (size == 1) {
-        return findByte(first, last, needle_[0]);
+    const char* scan = first + anchor_;
+    const char* scanEnd = last - (size - 1 - anchor_);
+    while (scan < scanEnd) {
+        const char* found = findByte(scan, scanEnd, needle_[anchor_]);
+        if (found == scanEnd) {
+            break;
+        }
+        const char* start = found - anchor_;
+        if (std::memcmp(start, needle_.data(), size) == 0) {
+            return start;
+        }
+        scan = found + 1;
     }
-    constexpr std::ptrdiff_t SAMPLE = 4096;
+    return last;
+}
+
+const char* Finder::searchBlock(const char* first, const char* last, std::uint64_t block) {
+    const std::size_t size = needle_.size();
+    if (size == 1 || anyDigit_ || static_cast<std::size_t>(last - first) < size) {
+        return search(first, last);
+    }
+    constexpr std::ptrdiff_t SAMPLE = 2048;
     if (anchorBlock_ != block) {
         anchorBlock_ = block;
-        choseFromWholeBlock_ = false;
+        choseAgain_ = false;
         chooseAnchor(first, last - first > SAMPLE ? first + SAMPLE : last);
     }
     // Occurrences starting before `scan - anchor_` have all been ruled out.
@@ -338,13 +399,16 @@ const char* Finder::search(const char* first, const char* last, std::uint64_t bl
         }
         scan = found + 1;
         ++misses;
-        // More than one miss in every 64 bytes: the anchor is a common byte
-        // here. Choosing again keeps memchr taking long strides.
-        if (!choseFromWholeBlock_ && misses > 16 &&
-            static_cast<std::size_t>(scan - first) < misses * 64) {
-            choseFromWholeBlock_ = true;
+        // The anchor stands far more often here than in the sample it was
+        // chosen from: choose again from what follows, once a block, so
+        // that no stretch of a report can keep memchr stopping at every
+        // few bytes when a rarer byte of the key would do.
+        const auto scanned = static_cast<double>(scan - first);
+        if (!choseAgain_ && misses > 64 &&
+            static_cast<double>(misses) > 4 * anchorShare_ * scanned + 16) {
+            choseAgain_ = true;
             const char* resume = start + 1;
-            chooseAnchor(resume, last);
+            chooseAnchor(resume, last - resume > SAMPLE ? resume + SAMPLE : last);
             scan = resume + anchor_;
         }
     }
@@ -363,34 +427,109 @@ void Finder::chooseAnchor(const char* first, const char* last) {
             anchor_ = i;
         }
     }
+    anchorShare_ = static_cast<double>(count[static_cast<unsigned char>(needle_[anchor_])]) /
+                   static_cast<double>(std::max<std::ptrdiff_t>(last - first, 1));
 }
 
-// The finders of the keys a scan looks for now; kept while the keys stay
-// the same, so a key line that yields nothing costs no second search.
+// The finders of the keys a scan looks for now and of what each key needs;
+// kept while the keys stay the same, so that a key line that yields nothing
+// costs no second search.
 class KeySearch {
 public:
-    explicit KeySearch(std::span<const std::string_view> keys) : keys_(keys.begin(), keys.end()) {
-        for (std::string_view key : keys) {
-            finders_.emplace_back(key);
+    explicit KeySearch(std::span<const LineKey> keys) : keys_(keys.begin(), keys.end()) {
+        for (const LineKey& key : keys) {
+            Entry& entry = entries_.emplace_back(
+                Entry{.key = Finder(key.text), .size = key.text.size(), .need = {}});
+            if (key.needs == LineKey::Needs::aDigit) {
+                entry.need = Finder::anyDigit();
+            } else if (key.needs == LineKey::Needs::text) {
+                entry.need = Finder(key.neededText);
+            }
         }
     }
 
-    bool isFor(std::span<const std::string_view> keys) const {
-        return std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end());
+    bool isFor(std::span<const LineKey> keys) const {
+        return std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end(),
+                          [](const LineKey& a, const LineKey& b) {
+                              return a.text == b.text && a.needs == b.needs &&
+                                     a.neededText == b.neededText;
+                          });
     }
 
-    // The first key occurrence at or after `from` in the buffer, or NOWHERE.
+    // The first of the keys that the line holds together with its need.
+    std::optional<std::size_t> firstKeyIn(std::string_view line) const {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& entry = entries_[i];
+            if (entry.key.occursIn(line) && (!entry.need || entry.need->occursIn(line))) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Where the first line at or after `from` that may hold a key and its
+    // need shows the first of them, or NOWHERE when no complete line in
+    // the buffer does.
     std::uint64_t next(const ByteSource& source, std::uint64_t from) {
         std::uint64_t first = NOWHERE;
-        for (Finder& finder : finders_) {
-            first = std::min(first, finder.next(source, from));
+        for (Entry& entry : entries_) {
+            first = std::min(first, nextFor(entry, source, from));
         }
         return first;
     }
 
 private:
-    std::vector<std::string_view> keys_;
-    std::vector<Finder> finders_;
+    struct Entry {
+        Finder key;
+        std::size_t size;  // of the key
+        std::optional<Finder> need;
+    };
+
+    static std::uint64_t nextFor(Entry& entry, const ByteSource& source, std::uint64_t from) {
+        const char* last = source.data() + source.end;
+        for (;;) {
+            const std::uint64_t key = entry.key.next(source, from);
+            if (key == NOWHERE) {
+                return NOWHERE;
+            }
+            // A key that starts too far into its line to end within the
+            // line's first 255 characters: no line end stands in the 255
+            // bytes before its end. The rest of its line is of no use.
+            const char* at = source.data() + (key - source.base);
+            const char* reach = at + entry.size - (REPORT_LINE_MAX + 1);
+            if (at - (source.data() + (from - source.base)) >=
+                    static_cast<std::ptrdiff_t>(REPORT_LINE_MAX + 1 - entry.size) &&
+                findLineEnd(reach, at) == at) {
+                const char* lineEnd = findLineEnd(at, last);
+                if (lineEnd == last) {
+                    return NOWHERE;
+                }
+                from = source.base + static_cast<std::uint64_t>(lineEnd + 1 - source.data());
+                continue;
+            }
+            if (!entry.need) {
+                return key;
+            }
+            // Without the need in the rest of the buffer, no complete line
+            // there is of use; a last, partial line is looked at again once
+            // more of it has been read.
+            const std::uint64_t need = entry.need->next(source, from);
+            if (need == NOWHERE) {
+                return NOWHERE;
+            }
+            const char* low = source.data() + (std::min(key, need) - source.base);
+            const char* high = source.data() + (std::max(key, need) - source.base);
+            if (findLineEnd(low, high) == high) {
+                return std::min(key, need);
+            }
+            // Different lines: the later one is the first that may hold both.
+            from = source.base +
+                   static_cast<std::uint64_t>(afterLastLineEnd(low, high) - source.data());
+        }
+    }
+
+    std::vector<LineKey> keys_;
+    std::vector<Entry> entries_;
 };
 
 namespace {
@@ -449,6 +588,16 @@ std::string_view TextReader::readLine() {
         return line_;
     }
     ByteSource& s = *source_;
+    // Most lines end within the buffer: they are handed out where they
+    // stand, without a copy, as nothing moves the buffer before the next call.
+    const char* start = s.data() + s.pos;
+    const char* capped = start + std::min(s.end - s.pos, REPORT_LINE_MAX);
+    const char* lineEnd = findLineEnd(start, capped);
+    if (lineEnd < capped) {
+        s.pos += static_cast<std::size_t>(lineEnd - start);
+        s.consumeLineEnd();
+        return {start, static_cast<std::size_t>(lineEnd - start)};
+    }
     while (s.available()) {
         const char* first = s.data() + s.pos;
         const char* last = first + std::min(s.end - s.pos, REPORT_LINE_MAX - line_.size());
@@ -467,7 +616,7 @@ std::string_view TextReader::readLine() {
     return line_;
 }
 
-std::optional<std::string_view> TextReader::nextLineWith(std::span<const std::string_view> keys) {
+std::optional<TextReader::KeyLine> TextReader::nextLineWith(std::span<const LineKey> keys) {
     if (!search_ || !search_->isFor(keys)) {
         search_ = std::make_unique<KeySearch>(keys);
     }
@@ -477,10 +626,8 @@ std::optional<std::string_view> TextReader::nextLineWith(std::span<const std::st
             return std::nullopt;
         }
         std::string_view line = readLine();
-        for (std::string_view key : keys) {
-            if (line.find(key) != std::string_view::npos) {
-                return line;
-            }
+        if (std::optional<std::size_t> key = search_->firstKeyIn(line)) {
+            return KeyLine{.text = line, .key = *key};
         }
     }
 }

@@ -78,6 +78,17 @@ bool ownsConsoleWindow(std::size_t processesOnConsole);
 struct ByteSource;
 class KeySearch;
 
+// A key text that report lines are searched for, and what a line holding it
+// must also hold to be of use. Lines without it are passed over at search
+// speed, so a report of a million key lines without a figure costs no more
+// than reading it.
+struct LineKey {
+    enum class Needs { nothing, aDigit, text };
+    std::string_view text;
+    Needs needs = Needs::nothing;
+    std::string_view neededText = {};  // for Needs::text
+};
+
 inline constexpr std::size_t FILE_BLOCK_SIZE = 128 * 1024;
 inline constexpr std::size_t STDIN_BLOCK_SIZE = 64 * 1024;
 
@@ -99,9 +110,15 @@ public:
     bool atEnd();
     // The next line, without its line end; valid until the next call.
     std::string_view readLine();
-    // The next line that holds one of the keys within its first 255
-    // characters, as readLine returns it; nothing once the input ends.
-    std::optional<std::string_view> nextLineWith(std::span<const std::string_view> keys);
+    // A line found by nextLineWith, and the first of the keys it holds.
+    struct KeyLine {
+        std::string_view text;
+        std::size_t key;
+    };
+    // The next line, as readLine returns it, that holds one of the keys
+    // together with what that key needs; nothing once the input ends. The
+    // first key it holds so is the one named.
+    std::optional<KeyLine> nextLineWith(std::span<const LineKey> keys);
     void close();
 
 private:

@@ -148,35 +148,54 @@ TEST(ReadLine, DecodesUtf16AndSkipsAUtf8ByteOrderMark) {
     expectLines("\xFEx\xFF\xFE", Lines{"\xFEx\xFF\xFE"});
 }
 
+// Whether a line holds the key together with what it needs: the rule that
+// nextLineWith applies, written plainly.
+bool holds(std::string_view line, const LineKey& key) {
+    if (line.find(key.text) == std::string_view::npos) {
+        return false;
+    }
+    switch (key.needs) {
+        case LineKey::Needs::nothing:
+            return true;
+        case LineKey::Needs::aDigit:
+            return line.find_first_of("0123456789") != std::string_view::npos;
+        case LineKey::Needs::text:
+            return line.find(key.neededText) != std::string_view::npos;
+    }
+    return false;
+}
+
+using KeyLines = std::vector<std::pair<std::string, std::size_t>>;
+
 // Reading every line and testing it is the rule; nextLineWith must find the
-// very same lines, only faster.
-Lines linesWithKeys(const std::string& bytes, std::span<const std::string_view> keys,
-                    std::size_t blockSize, bool oneByOne) {
+// very same lines and keys, only faster.
+KeyLines linesWithKeys(const std::string& bytes, std::span<const LineKey> keys,
+                       std::size_t blockSize, bool oneByOne) {
     TempFile file(bytes);
     TextReader reader(blockSize);
     EXPECT_TRUE(reader.openFile(file.name()));
-    Lines found;
+    KeyLines found;
     if (oneByOne) {
         while (!reader.atEnd()) {
             std::string_view line = reader.readLine();
-            for (std::string_view key : keys) {
-                if (line.find(key) != std::string_view::npos) {
-                    found.emplace_back(line);
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (holds(line, keys[i])) {
+                    found.emplace_back(line, i);
                     break;
                 }
             }
         }
     } else {
-        while (std::optional<std::string_view> line = reader.nextLineWith(keys)) {
-            found.emplace_back(*line);
+        while (std::optional<TextReader::KeyLine> line = reader.nextLineWith(keys)) {
+            found.emplace_back(line->text, line->key);
         }
     }
     return found;
 }
 
-void expectSameKeyLines(const std::string& bytes, std::span<const std::string_view> keys,
+void expectSameKeyLines(const std::string& bytes, std::span<const LineKey> keys,
                         const std::string& shape) {
-    Lines expected = linesWithKeys(bytes, keys, FILE_BLOCK_SIZE, true);
+    KeyLines expected = linesWithKeys(bytes, keys, FILE_BLOCK_SIZE, true);
     for (std::size_t blockSize : BLOCK_SIZES) {
         EXPECT_EQ(linesWithKeys(bytes, keys, blockSize, false), expected)
             << shape << " in blocks of " << blockSize;
@@ -188,8 +207,11 @@ constexpr std::string_view SUMMARY = "Logical Memory Summary Information";
 constexpr std::string_view DS = " DS.NLM";
 
 TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
-    const std::array oneKey{KEY};
-    const std::array twoKeys{SUMMARY, DS};
+    const std::array oneKey{LineKey{.text = KEY}};
+    const std::array keyWithNumber{LineKey{.text = KEY, .needs = LineKey::Needs::aDigit}};
+    const std::array twoKeys{
+        LineKey{.text = SUMMARY},
+        LineKey{.text = DS, .needs = LineKey::Needs::text, .neededText = "ytes"}};
     auto repeat = [](const std::string& line, int times) {
         std::string text;
         for (int i = 0; i < times; ++i) {
@@ -212,9 +234,19 @@ TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
         {"Ctrl-Z ending the report", repeat("x\r\n", 40) + "\x1a" + tail},
         {"Ctrl-Z in a skipped rest", std::string(300, 'y') + "\x1a" + tail},
         {"key lines with a CR LF across blocks", repeat(std::string(KEY) + "\r\n\r\n", 40) + tail},
+        {"what the key needs on the next line",
+         repeat(std::string(KEY) + " none\r\n5 bytes\r\n DS.NLM 1\r\n", 20) + tail},
+        {"what the key needs past column 255",
+         repeat(std::string(KEY) + std::string(240, '.') + " 5 bytes\n", 20) + tail},
+        {"a Ctrl-Z after a key past column 255",
+         std::string(250, '.') + std::string(KEY) + " 5 \x1a 6 \r\n" + tail},
+        {"a key within the first 255 and one past them",
+         repeat(" DS.NLM 7 bytes" + std::string(250, '.') + std::string(SUMMARY) + "\r", 20) +
+             tail},
     };
     for (const auto& [shape, bytes] : shapes) {
         expectSameKeyLines(bytes, oneKey, shape);
+        expectSameKeyLines(bytes, keyWithNumber, shape);
         expectSameKeyLines(bytes, twoKeys, shape);
     }
 }
@@ -222,7 +254,7 @@ TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
 // A key line that starts a few bytes before a block ends and goes on in the
 // next block, at every offset against the block.
 TEST(NextLineWith, FindsAKeyLineAcrossABlockBoundaryAtEveryOffset) {
-    const std::array keys{KEY};
+    const std::array keys{LineKey{.text = KEY}};
     const std::string keyLine = "at " + std::string(KEY) + " 42 bytes";
     constexpr std::size_t BLOCK = 64;
     for (std::size_t pad = 0; pad < 2 * BLOCK; ++pad) {
@@ -230,9 +262,9 @@ TEST(NextLineWith, FindsAKeyLineAcrossABlockBoundaryAtEveryOffset) {
         TempFile file(bytes);
         TextReader reader(BLOCK);
         ASSERT_TRUE(reader.openFile(file.name()));
-        std::optional<std::string_view> line = reader.nextLineWith(keys);
+        std::optional<TextReader::KeyLine> line = reader.nextLineWith(keys);
         ASSERT_TRUE(line.has_value()) << "pad " << pad;
-        EXPECT_EQ(*line, keyLine) << "pad " << pad;
+        EXPECT_EQ(line->text, keyLine) << "pad " << pad;
         EXPECT_EQ(reader.readLine(), "after") << "pad " << pad;
     }
 }
