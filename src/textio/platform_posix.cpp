@@ -149,14 +149,4 @@ bool isTerminal(Stream stream) {
     return false;
 }
 
-std::string toConsoleCodePage(std::string_view name) { return std::string(name); }
-
-std::string firstCharacters(std::string_view name, std::size_t count) {
-    return std::string(name.substr(0, count));
-}
-
-std::size_t processesOnConsole() { return 0; }
-
-void waitForEnterAtConsole(std::string_view /*line*/) {}
-
 }  // namespace ravitol::platform

@@ -103,14 +103,4 @@ std::string_view errorLineEnd() { return "\n"; }
 // DS question is asked by the page itself.
 bool isTerminal(Stream /*stream*/) { return false; }
 
-std::string toConsoleCodePage(std::string_view name) { return std::string(name); }
-
-std::string firstCharacters(std::string_view name, std::size_t count) {
-    return std::string(name.substr(0, count));
-}
-
-std::size_t processesOnConsole() { return 0; }
-
-void waitForEnterAtConsole(std::string_view /*line*/) {}
-
 }  // namespace ravitol::platform

@@ -115,12 +115,18 @@ public:
     std::uint64_t next(const ByteSource& source, std::uint64_t from);
 
     bool occursIn(std::string_view text) const {
-        return search(text.data(), text.data() + text.size()) != text.data() + text.size();
+        const char* last = text.data() + text.size();
+        const char* resume = last;
+        return search(text.data(), last, SIZE_MAX, resume) != last;
     }
 
 private:
-    // The first occurrence in [first, last), or last, by the current anchor.
-    const char* search(const char* first, const char* last) const;
+    // The first occurrence in [first, last), or last, by the current
+    // anchor. After more than `missLimit` places where the anchor stands
+    // but the needle does not, gives up: nullptr, and in `resume` the first
+    // place not yet ruled out.
+    const char* search(const char* first, const char* last, std::size_t missLimit,
+                       const char*& resume) const;
     // The same, choosing the anchor for the block first, and again when the
     // sample it was chosen from proves misleading.
     const char* searchBlock(const char* first, const char* last, std::uint64_t block);
@@ -349,7 +355,9 @@ std::uint64_t Finder::next(const ByteSource& source, std::uint64_t from) {
     return NOWHERE;
 }
 
-const char* Finder::search(const char* first, const char* last) const {
+const char* Finder::search(const char* first, const char* last, std::size_t missLimit,
+                           const char*& resume) const {
+    resume = last;
     if (anyDigit_) {
         return findDigit(first, last);
     }
@@ -357,8 +365,10 @@ const char* Finder::search(const char* first, const char* last) const {
     if (static_cast<std::size_t>(last - first) < size) {
         return last;
     }
+    // Occurrences starting before `scan - anchor_` have all been ruled out.
     const char* scan = first + anchor_;
     const char* scanEnd = last - (size - 1 - anchor_);
+    std::size_t misses = 0;
     while (scan < scanEnd) {
         const char* found = findByte(scan, scanEnd, needle_[anchor_]);
         if (found == scanEnd) {
@@ -369,50 +379,39 @@ const char* Finder::search(const char* first, const char* last) const {
             return start;
         }
         scan = found + 1;
+        if (++misses > missLimit) {
+            resume = start + 1;
+            return nullptr;
+        }
     }
     return last;
 }
 
 const char* Finder::searchBlock(const char* first, const char* last, std::uint64_t block) {
-    const std::size_t size = needle_.size();
-    if (size == 1 || anyDigit_ || static_cast<std::size_t>(last - first) < size) {
-        return search(first, last);
-    }
     constexpr std::ptrdiff_t SAMPLE = 2048;
+    const char* resume = first;
+    if (needle_.size() == 1 || anyDigit_) {
+        return search(first, last, SIZE_MAX, resume);
+    }
     if (anchorBlock_ != block) {
         anchorBlock_ = block;
         choseAgain_ = false;
         chooseAnchor(first, last - first > SAMPLE ? first + SAMPLE : last);
     }
-    // Occurrences starting before `scan - anchor_` have all been ruled out.
-    const char* scan = first + anchor_;
-    std::size_t misses = 0;
-    while (last - scan > static_cast<std::ptrdiff_t>(size - 1 - anchor_)) {
-        const char* scanEnd = last - (size - 1 - anchor_);
-        const char* found = findByte(scan, scanEnd, needle_[anchor_]);
-        if (found == scanEnd) {
-            break;
+    for (;;) {
+        // Far more misses than the sample the anchor was chosen from
+        // foretold: the anchor is a common byte here. Choosing again from
+        // what follows, once a block, keeps a stretch of a report from
+        // making memchr stop every few bytes when a rarer byte would do.
+        const auto expected = anchorShare_ * static_cast<double>(last - resume);
+        const std::size_t missLimit =
+            choseAgain_ ? SIZE_MAX : 64 + static_cast<std::size_t>(4 * expected);
+        if (const char* hit = search(resume, last, missLimit, resume)) {
+            return hit;
         }
-        const char* start = found - anchor_;
-        if (std::memcmp(start, needle_.data(), size) == 0) {
-            return start;
-        }
-        scan = found + 1;
-        ++misses;
-        // The anchor stands far more often here than in the sample it was
-        // chosen from: choose again from what follows, once a block, so
-        // that no stretch of a report can keep memchr stopping at every
-        // few bytes when a rarer byte of the key would do.
-        const auto scanned = static_cast<double>(scan - first);
-        if (!choseAgain_ && misses > 64 &&
-            static_cast<double>(misses) > 4 * anchorShare_ * scanned + 16) {
-            choseAgain_ = true;
-            const char* resume = start + 1;
-            chooseAnchor(resume, last - resume > SAMPLE ? resume + SAMPLE : last);
-            scan = resume + anchor_;
-        }
+        choseAgain_ = true;
+        chooseAnchor(resume, last - resume > SAMPLE ? resume + SAMPLE : last);
     }
-    return last;
 }
 
 void Finder::chooseAnchor(const char* first, const char* last) {
