@@ -9,7 +9,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -18,7 +17,6 @@
 
 namespace {
 
-using ravitol::MB;
 using ravitol::MemoryFigures;
 
 // The arguments come as one block of bytes, each argument ended by a NUL,
@@ -34,48 +32,6 @@ std::vector<std::string> splitArguments(const char* packed, int size) {
     return arguments;
 }
 
-// The steps of calculateSettings that the page explains, taken one at a time
-// with the same figures. The export checks that they end in the very
-// settings calculateSettings gave, so the explanation cannot drift from the
-// program's answer without the figures export failing.
-struct Working {
-    std::int64_t keptBack = 0;
-    std::int64_t usable = 0;
-    bool uasCounted = false;
-    std::int64_t cacheBytes = 0;
-    std::int64_t poolBytes = 0;
-    std::uint32_t poolPages = 0;
-    std::uint32_t dsRoundedFrom = 0;
-};
-
-constexpr std::uint32_t LARGE_MACHINE = 3250 * MB;
-constexpr std::uint32_t PAGE_BYTES = 4096;
-constexpr std::uint32_t CACHE_STEP = 4 * MB;
-constexpr std::uint32_t MAX_MIN_PAGES = 655360;
-constexpr std::uint32_t DS_CACHE_CEILING = 768 * MB;
-
-Working retrace(const MemoryFigures& acquired) {
-    Working work;
-    work.keptBack = acquired.physMemory / 10;
-    work.usable = acquired.physMemory - work.keptBack;
-    work.uasCounted = acquired.physMemory >= LARGE_MACHINE;
-    const std::int64_t uas = work.uasCounted ? acquired.uas : 0;
-    work.cacheBytes = work.usable - acquired.nlmFootprint - uas;
-    work.poolBytes = work.usable - acquired.nlmHighWater - uas;
-    work.poolPages =
-        static_cast<std::uint32_t>(std::max<std::int64_t>(work.poolBytes, 0) / PAGE_BYTES);
-    work.dsRoundedFrom = std::min(acquired.dsFootprint, DS_CACHE_CEILING - 1);
-    return work;
-}
-
-bool agrees(const Working& work, const MemoryFigures& settings) {
-    const auto cache = static_cast<std::uint32_t>(std::max<std::int64_t>(work.cacheBytes, 0));
-    return cache / CACHE_STEP * CACHE_STEP == settings.fileCacheMax &&
-           std::min(work.poolPages, MAX_MIN_PAGES) == settings.minPages &&
-           (work.dsRoundedFrom / ravitol::SIXTEEN_MB + 1) * ravitol::SIXTEEN_MB ==
-               settings.dsFootprint;
-}
-
 void addField(std::string& json, std::string_view name, std::int64_t value) {
     json += json.back() == '{' ? "\"" : ",\"";
     json += name;
@@ -83,11 +39,10 @@ void addField(std::string& json, std::string_view name, std::int64_t value) {
     json += std::to_string(value);
 }
 
+// The figures as acquired, the settings, and the steps between them from
+// the calculation itself, so the page's explanation is the program's.
 std::string describe(const MemoryFigures& acquired, const MemoryFigures& settings) {
-    const Working work = retrace(acquired);
-    if (!agrees(work, settings)) {
-        return R"({"ok":0,"why":"the explanation does not match the calculation"})";
-    }
+    const ravitol::SettingsWorking work = ravitol::workOutSettings(acquired);
     std::string json = "{";
     addField(json, "ok", 1);
     addField(json, "physMemory", acquired.physMemory);
@@ -103,17 +58,17 @@ std::string describe(const MemoryFigures& acquired, const MemoryFigures& setting
     addField(json, "keptBack", work.keptBack);
     addField(json, "usable", work.usable);
     addField(json, "uasCounted", work.uasCounted ? 1 : 0);
-    addField(json, "largeMachine", LARGE_MACHINE);
+    addField(json, "largeMachine", ravitol::LARGE_MACHINE);
     addField(json, "cacheBytes", work.cacheBytes);
-    addField(json, "cacheStep", CACHE_STEP);
+    addField(json, "cacheStep", ravitol::CACHE_STEP);
     addField(json, "poolBytes", work.poolBytes);
-    addField(json, "pageBytes", PAGE_BYTES);
+    addField(json, "pageBytes", ravitol::PAGE_BYTES);
     addField(json, "poolPages", work.poolPages);
-    addField(json, "maxMinPages", MAX_MIN_PAGES);
+    addField(json, "maxMinPages", ravitol::MAX_MIN_PAGES);
     addField(json, "pagesFloor", MemoryFigures{}.desiredPages);
     addField(json, "dsRoundedFrom", work.dsRoundedFrom);
     addField(json, "dsStep", ravitol::SIXTEEN_MB);
-    addField(json, "dsCeiling", DS_CACHE_CEILING);
+    addField(json, "dsCeiling", ravitol::DS_CACHE_CEILING);
     json += '}';
     return json;
 }
