@@ -1,21 +1,32 @@
 #!/usr/bin/env python3
-"""Makes the seed corpora in fuzz/corpus from the golden cases' fixtures
-and the sample reports. Run it again when fixtures are added."""
+"""Makes the seed corpora in fuzz/corpus from the golden cases' fixtures,
+the sample reports and small reports in every shape of bench/shapes.py. Run
+it again when fixtures are added.
+
+Every input starts with the byte from which its target draws the reader's
+block size; each seed is put in with a few block sizes."""
 import hashlib
+import importlib.util
 import os
+import shutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, "..", "tests", "golden", "cases")
 EXAMPLES = os.path.join(HERE, "..", "examples")
-SPECIAL = {"args", "stdin", "stdout", "status", "stderr", "setup"}
-LIMIT = 64 * 1024
+SHAPES = os.path.join(HERE, "..", "bench", "shapes.py")
+SPECIAL = {"args", "stdin", "stdout", "status", "stderr", "setup", "only", "labels"}
+LIMIT = 16 * 1024
+# Blocks of 8, 32 and 64 bytes, and the program's own size (0xF0 and up).
+BLOCK_BYTES = [b"\x07", b"\x1f", b"\x3f", b"\xff"]
 
 
 def put(target, data):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, hashlib.sha1(data).hexdigest()[:16]), "wb") as f:
-        f.write(data)
+    for block in BLOCK_BYTES:
+        seed = block + data
+        with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()[:16]), "wb") as f:
+            f.write(seed)
 
 
 def read(path):
@@ -23,18 +34,38 @@ def read(path):
         return f.read()
 
 
-for root, _, files in os.walk(CASES):
-    stdin = read(os.path.join(root, "stdin")) if "stdin" in files else b""
-    if "stdin" in files:
-        put("keyboard", stdin)
-        put("token", stdin)
-    for name in sorted(set(files) - SPECIAL):
-        report = read(os.path.join(root, name))
-        if len(report) <= LIMIT:
-            put("reader", report)
-            answers = stdin[:255]
-            put("scan", bytes([len(answers)]) + answers + report)
-for name in os.listdir(EXAMPLES):
-    report = read(os.path.join(EXAMPLES, name))
-    put("reader", report)
-    put("scan", b"\x00" + report)
+def small_shapes():
+    """Each shape of the benchmark, a few KiB long."""
+    spec = importlib.util.spec_from_file_location("shapes", SHAPES)
+    shapes = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(shapes)
+    for _, head, body, tail, end in shapes.shapes().values():
+        unit = "".join(line + end for line in body[:40])
+        text = "".join(line + end for line in head[:6]) + unit * max(1, 3000 // len(unit))
+        yield (text + "".join(line + end for line in tail)).encode()
+
+
+def main():
+    shutil.rmtree(os.path.join(HERE, "corpus"), ignore_errors=True)
+    for root, _, files in os.walk(CASES):
+        stdin = read(os.path.join(root, "stdin")) if "stdin" in files else b""
+        if "stdin" in files and len(stdin) <= LIMIT:
+            put("keyboard", stdin)
+            put("token", stdin)
+        for name in sorted(set(files) - SPECIAL):
+            report = read(os.path.join(root, name))
+            if len(report) <= LIMIT:
+                put("reader", report)
+                answers = stdin[:255]
+                put("scan", bytes([len(answers)]) + answers + report)
+    for name in sorted(os.listdir(EXAMPLES)):
+        report = read(os.path.join(EXAMPLES, name))
+        put("reader", report)
+        put("scan", b"\x00" + report)
+    for report in small_shapes():
+        put("reader", report)
+        put("scan", b"\x06" + b"4096\r\n" + report)
+
+
+if __name__ == "__main__":
+    main()
