@@ -10,30 +10,31 @@ namespace {
 
 // Keys short enough that the fuzzer meets them often, two of the report's
 // own, and each kind of need.
-constexpr std::array<ravitol::LineKey, 2> KEYS{
-    ravitol::LineKey{.text = "ab"},
-    ravitol::LineKey{
-        .text = " DS.NLM", .needs = ravitol::LineKey::Needs::text, .neededText = "ytes"}};
-constexpr std::array<ravitol::LineKey, 1> KEY{
-    ravitol::LineKey{.text = "| NLM", .needs = ravitol::LineKey::Needs::aDigit}};
+constexpr std::array<ravitol::ReportKey, 2> KEYS{
+    ravitol::ReportKey{.text = "ab"},
+    ravitol::ReportKey{
+        .text = " DS.NLM", .needs = ravitol::ReportKey::Needs::text, .neededText = "ytes"}};
+constexpr std::array<ravitol::ReportKey, 1> KEY{
+    ravitol::ReportKey{.text = "| NLM", .needs = ravitol::ReportKey::Needs::aDigit}};
 
-bool holds(const std::string& line, const ravitol::LineKey& key) {
+bool holds(const std::string& line, const ravitol::ReportKey& key) {
     if (line.find(key.text) == std::string::npos) {
         return false;
     }
     switch (key.needs) {
-        case ravitol::LineKey::Needs::nothing:
+        case ravitol::ReportKey::Needs::nothing:
             return true;
-        case ravitol::LineKey::Needs::aDigit:
+        case ravitol::ReportKey::Needs::aDigit:
             return line.find_first_of("0123456789") != std::string::npos;
-        case ravitol::LineKey::Needs::text:
+        case ravitol::ReportKey::Needs::text:
             return line.find(key.neededText) != std::string::npos;
     }
     return false;
 }
 
 void checkKeyLines(const std::string& name, std::size_t blockSize,
-                   const std::vector<std::string>& lines, std::span<const ravitol::LineKey> keys) {
+                   const std::vector<std::string>& lines,
+                   std::span<const ravitol::ReportKey> keys) {
     ravitol::TextReader report(blockSize);
     if (!report.openFile(name)) {
         std::abort();

@@ -151,7 +151,7 @@ public:
     const std::string& whyNotOpened() const { return reader_.whyNotOpened(); }
 
     bool findKeyValue(std::string_view key, std::uint32_t& target) {
-        const std::array keys{LineKey{.text = key, .needs = LineKey::Needs::aDigit}};
+        const std::array keys{ReportKey{.text = key, .needs = ReportKey::Needs::aDigit}};
         while (std::optional<TextReader::KeyLine> line = reader_.nextLineWith(keys)) {
             if (takeNumber(line->text, target)) {
                 return true;
@@ -163,8 +163,8 @@ public:
     bool findDsFootprint(std::uint32_t& target) {
         // The summary key comes first: a line that holds both asks.
         constexpr std::array keys{
-            LineKey{.text = SUMMARY_KEY},
-            LineKey{.text = DS_KEY, .needs = LineKey::Needs::text, .neededText = "ytes"}};
+            ReportKey{.text = SUMMARY_KEY},
+            ReportKey{.text = DS_KEY, .needs = ReportKey::Needs::text, .neededText = "ytes"}};
         while (std::optional<TextReader::KeyLine> line = reader_.nextLineWith(keys)) {
             if (keys[line->key].text == SUMMARY_KEY) {
                 // The report has reached its memory summary without a DS.NLM

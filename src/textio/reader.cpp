@@ -435,21 +435,21 @@ void Finder::chooseAnchor(const char* first, const char* last) {
 // costs no second search.
 class KeySearch {
 public:
-    explicit KeySearch(std::span<const LineKey> keys) : keys_(keys.begin(), keys.end()) {
-        for (const LineKey& key : keys) {
+    explicit KeySearch(std::span<const ReportKey> keys) : keys_(keys.begin(), keys.end()) {
+        for (const ReportKey& key : keys) {
             Entry& entry = entries_.emplace_back(
                 Entry{.key = Finder(key.text), .size = key.text.size(), .need = {}});
-            if (key.needs == LineKey::Needs::aDigit) {
+            if (key.needs == ReportKey::Needs::aDigit) {
                 entry.need = Finder::anyDigit();
-            } else if (key.needs == LineKey::Needs::text) {
+            } else if (key.needs == ReportKey::Needs::text) {
                 entry.need = Finder(key.neededText);
             }
         }
     }
 
-    bool isFor(std::span<const LineKey> keys) const {
+    bool isFor(std::span<const ReportKey> keys) const {
         return std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end(),
-                          [](const LineKey& a, const LineKey& b) {
+                          [](const ReportKey& a, const ReportKey& b) {
                               return a.text == b.text && a.needs == b.needs &&
                                      a.neededText == b.neededText;
                           });
@@ -527,7 +527,7 @@ private:
         }
     }
 
-    std::vector<LineKey> keys_;
+    std::vector<ReportKey> keys_;
     std::vector<Entry> entries_;
 };
 
@@ -615,7 +615,7 @@ std::string_view TextReader::readLine() {
     return line_;
 }
 
-std::optional<TextReader::KeyLine> TextReader::nextLineWith(std::span<const LineKey> keys) {
+std::optional<TextReader::KeyLine> TextReader::nextLineWith(std::span<const ReportKey> keys) {
     if (!search_ || !search_->isFor(keys)) {
         search_ = std::make_unique<KeySearch>(keys);
     }

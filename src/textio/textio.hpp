@@ -82,7 +82,7 @@ class KeySearch;
 // must also hold to be of use. Lines without it are passed over at search
 // speed, so a report of a million key lines without a figure costs no more
 // than reading it.
-struct LineKey {
+struct ReportKey {
     enum class Needs { nothing, aDigit, text };
     std::string_view text;
     Needs needs = Needs::nothing;
@@ -118,7 +118,7 @@ public:
     // The next line, as readLine returns it, that holds one of the keys
     // together with what that key needs; nothing once the input ends. The
     // first key it holds so is the one named.
-    std::optional<KeyLine> nextLineWith(std::span<const LineKey> keys);
+    std::optional<KeyLine> nextLineWith(std::span<const ReportKey> keys);
     void close();
 
 private:

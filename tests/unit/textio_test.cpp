@@ -150,16 +150,16 @@ TEST(ReadLine, DecodesUtf16AndSkipsAUtf8ByteOrderMark) {
 
 // Whether a line holds the key together with what it needs: the rule that
 // nextLineWith applies, written plainly.
-bool holds(std::string_view line, const LineKey& key) {
+bool holds(std::string_view line, const ReportKey& key) {
     if (line.find(key.text) == std::string_view::npos) {
         return false;
     }
     switch (key.needs) {
-        case LineKey::Needs::nothing:
+        case ReportKey::Needs::nothing:
             return true;
-        case LineKey::Needs::aDigit:
+        case ReportKey::Needs::aDigit:
             return line.find_first_of("0123456789") != std::string_view::npos;
-        case LineKey::Needs::text:
+        case ReportKey::Needs::text:
             return line.find(key.neededText) != std::string_view::npos;
     }
     return false;
@@ -169,7 +169,7 @@ using KeyLines = std::vector<std::pair<std::string, std::size_t>>;
 
 // Reading every line and testing it is the rule; nextLineWith must find the
 // very same lines and keys, only faster.
-KeyLines linesWithKeys(const std::string& bytes, std::span<const LineKey> keys,
+KeyLines linesWithKeys(const std::string& bytes, std::span<const ReportKey> keys,
                        std::size_t blockSize, bool oneByOne) {
     TempFile file(bytes);
     TextReader reader(blockSize);
@@ -193,7 +193,7 @@ KeyLines linesWithKeys(const std::string& bytes, std::span<const LineKey> keys,
     return found;
 }
 
-void expectSameKeyLines(const std::string& bytes, std::span<const LineKey> keys,
+void expectSameKeyLines(const std::string& bytes, std::span<const ReportKey> keys,
                         const std::string& shape) {
     KeyLines expected = linesWithKeys(bytes, keys, FILE_BLOCK_SIZE, true);
     for (std::size_t blockSize : BLOCK_SIZES) {
@@ -207,11 +207,11 @@ constexpr std::string_view SUMMARY = "Logical Memory Summary Information";
 constexpr std::string_view DS = " DS.NLM";
 
 TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
-    const std::array oneKey{LineKey{.text = KEY}};
-    const std::array keyWithNumber{LineKey{.text = KEY, .needs = LineKey::Needs::aDigit}};
+    const std::array oneKey{ReportKey{.text = KEY}};
+    const std::array keyWithNumber{ReportKey{.text = KEY, .needs = ReportKey::Needs::aDigit}};
     const std::array twoKeys{
-        LineKey{.text = SUMMARY},
-        LineKey{.text = DS, .needs = LineKey::Needs::text, .neededText = "ytes"}};
+        ReportKey{.text = SUMMARY},
+        ReportKey{.text = DS, .needs = ReportKey::Needs::text, .neededText = "ytes"}};
     auto repeat = [](const std::string& line, int times) {
         std::string text;
         for (int i = 0; i < times; ++i) {
@@ -254,7 +254,7 @@ TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
 // A key line that starts a few bytes before a block ends and goes on in the
 // next block, at every offset against the block.
 TEST(NextLineWith, FindsAKeyLineAcrossABlockBoundaryAtEveryOffset) {
-    const std::array keys{LineKey{.text = KEY}};
+    const std::array keys{ReportKey{.text = KEY}};
     const std::string keyLine = "at " + std::string(KEY) + " 42 bytes";
     constexpr std::size_t BLOCK = 64;
     for (std::size_t pad = 0; pad < 2 * BLOCK; ++pad) {
