@@ -1,5 +1,5 @@
-// Microbenchmarks of the reader's hot paths: cutting lines, skipping lines
-// that cannot hold a key, and the report's number rule.
+// Microbenchmarks of the reader's hot paths: cutting lines, searching for
+// key lines, and the report's number rule.
 #include "acquire/acquire.hpp"
 #include "textio/textio.hpp"
 
@@ -44,21 +44,18 @@ void readEveryLine(benchmark::State& state) {
 }
 BENCHMARK(readEveryLine)->Unit(benchmark::kMillisecond);
 
-void skipToAMissingKey(benchmark::State& state) {
-    std::array keys{ravitol::ReportKey("| NLM/VM Memory     :")};
+void searchForAMissingKey(benchmark::State& state) {
+    const std::array keys{ravitol::ReportKey{.text = "| NLM/VM Memory     :"}};
     std::int64_t bytes = 0;
     for (auto _ : state) {
         ravitol::TextReader reader;
         reader.openFile(reportFile());
-        while (!reader.atEnd()) {
-            reader.skipLinesWithout(keys);
-            benchmark::DoNotOptimize(reader.readLine());
-        }
+        benchmark::DoNotOptimize(reader.nextLineWith(keys));
         bytes += static_cast<std::int64_t>(std::filesystem::file_size(reportFile()));
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(skipToAMissingKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchForAMissingKey)->Unit(benchmark::kMillisecond);
 
 void takeNumber(benchmark::State& state) {
     for (auto _ : state) {
