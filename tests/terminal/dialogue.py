@@ -92,7 +92,7 @@ def main():
     # The five figures typed; the screen is the piped case's output with
     # each answer echoed behind its prompt.
     answers = [b"3221225472", b"536,870,912 bytes", b"805306368", b"1 073 741 824", b"104857600"]
-    with open(os.path.join(cases, "settings", "machine_3gb_first_branch", "stdout"), "rb") as f:
+    with open(os.path.join(cases, "settings", "machine_under_3250mb_leaves_the_uas_out", "stdout"), "rb") as f:
         expected = f.read()
     for label, answer in zip(LABELS, answers):
         expected = expected.replace(label, label + answer + b"\n", 1)
@@ -116,7 +116,7 @@ def main():
 
     # Standard output to a file, answers typed at the terminal: each prompt
     # is on the screen too, and the file holds exactly the piped bytes.
-    with open(os.path.join(cases, "settings", "machine_3gb_first_branch", "stdout"), "rb") as f:
+    with open(os.path.join(cases, "settings", "machine_under_3250mb_leaves_the_uas_out", "stdout"), "rb") as f:
         expected_file = f.read()
     with tempfile.TemporaryFile() as advice:
         screen, status = converse(program, ["/i"], zip(LABELS, answers), stdout=advice)

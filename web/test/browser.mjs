@@ -240,7 +240,7 @@ await check("a report whose name is not ASCII", async () => {
     await checkDownload(golden.stdout, "Zürich – FS1-ravitol.txt");
 });
 
-for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine_3840mb_second_branch"]) {
+for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine_of_3840mb_takes_the_uas_off"]) {
     await check("form: " + name, async () => {
         const golden = goldenCase(name);
         assert.deepEqual(golden.args, ["/i"]);
