@@ -6,38 +6,12 @@
 #include "textio/textio.hpp"
 
 #include <array>
-#include <cstring>
 
 namespace ravitol {
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The position of the first decimal digit in the text, or its size. Eight
-// bytes a step, as a report can hold millions of key lines that must each
-// be looked through for a number.
-std::size_t firstDigit(std::string_view text) {
-    constexpr std::uint64_t ONES = 0x0101010101010101;
-    constexpr std::uint64_t LOW7 = ONES * 0x7F;
-    constexpr std::uint64_t HIGHS = ONES * 0x80;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        // A byte below 128 that lies above '0' - 1 and below '9' + 1.
-        const std::uint64_t low = word & LOW7;
-        const std::uint64_t digits =
-            (ONES * (127 + ('9' + 1)) - low) & ~word & (low + ONES * (127 - ('0' - 1))) & HIGHS;
-        if (digits != 0) {
-            break;
-        }
-    }
-    while (i < text.size() && !isDigit(text[i])) {
-        ++i;
-    }
-    return i;
-}
 
 // Figures hold at 4294967295 rather than wrapping: a wrapped figure would
 // describe a far smaller server and the advice would be plainly wrong.
@@ -64,6 +38,8 @@ constexpr std::string_view OPEN_FAILED = "Could not open inputfile: ";
 constexpr std::string_view DS_PROMPT = "DS FootPrint : ";
 constexpr std::string_view SUMMARY_KEY = "Logical Memory Summary Information";
 constexpr std::string_view DS_KEY = " DS.NLM";
+// The end of the word ("Bytes", "bytes") that follows the module's size.
+constexpr std::string_view SIZE_WORD_END = "ytes";
 
 // How a search takes its figure from the line it finds.
 enum class FigureRule {
@@ -122,7 +98,7 @@ constexpr std::array<Search, 5> SEARCHES{{
 // line: a kept quirk (README, Known limits), so that a report gives the same
 // figure it always gave.
 bool takeDsNumber(std::string_view line, std::uint32_t& target) {
-    std::size_t y = line.find("ytes");
+    std::size_t y = line.find(SIZE_WORD_END);
     if (y == std::string_view::npos || line.substr(0, y).find('\0') != std::string_view::npos) {
         return false;
     }
@@ -164,7 +140,8 @@ public:
         // The summary key comes first: a line that holds both asks.
         constexpr std::array keys{
             ReportKey{.text = SUMMARY_KEY},
-            ReportKey{.text = DS_KEY, .needs = ReportKey::Needs::text, .neededText = "ytes"}};
+            ReportKey{
+                .text = DS_KEY, .needs = ReportKey::Needs::text, .neededText = SIZE_WORD_END}};
         while (std::optional<TextReader::KeyLine> line = reader_.nextLineWith(keys)) {
             if (keys[line->key].text == SUMMARY_KEY) {
                 // The report has reached its memory summary without a DS.NLM
@@ -187,7 +164,8 @@ private:
 std::string describeSearch(const Search& search) {
     std::string text = "no \"" + std::string(search.key) + "\" line with a number";
     if (search.rule == FigureRule::dsModule) {
-        text += " before \"ytes\", nor a \"" + std::string(SUMMARY_KEY) + "\" line";
+        text += " before \"" + std::string(SIZE_WORD_END) + "\", nor a \"" +
+                std::string(SUMMARY_KEY) + "\" line";
     }
     return text + " (" + std::string(search.figureName) + ")";
 }
@@ -203,7 +181,9 @@ void reportOpenFailure(std::string_view shownName, std::string_view subject,
 }  // namespace
 
 bool takeNumber(std::string_view& line, std::uint32_t& target) {
-    line.remove_prefix(firstDigit(line));
+    while (!line.empty() && !isDigit(line.front())) {
+        line.remove_prefix(1);
+    }
     if (line.empty()) {
         return false;
     }

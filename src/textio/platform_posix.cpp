@@ -46,10 +46,6 @@ int waitForWriter(const std::string& name, int fd, const struct stat& info) {
 
 }  // namespace
 
-std::vector<std::string> arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
 Handle openExclusive(const std::string& name, std::string& why) {
     // O_NONBLOCK keeps the open of a device that may never answer from
     // waiting forever; a named pipe is waited for below, as cat would.
@@ -134,8 +130,6 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& why) {
     }
     return true;
 }
-
-std::string_view errorLineEnd() { return "\n"; }
 
 bool isTerminal(Stream stream) {
     switch (stream) {

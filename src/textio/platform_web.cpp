@@ -55,10 +55,6 @@ constexpr std::size_t MAX_BLOCK = 1 << 30;
 
 }  // namespace
 
-std::vector<std::string> arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
 Handle openExclusive(const std::string& name, std::string& why) {
     // A file handed to the page is no other program's, so there is no lock
     // to take.
@@ -96,8 +92,6 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& /*why*/) {
     }
     return true;
 }
-
-std::string_view errorLineEnd() { return "\n"; }
 
 // The page and the node runner hand the module bytes, never a terminal: the
 // DS question is asked by the page itself.

@@ -139,8 +139,9 @@ private:
     bool found_ = false;
     // A key is found by running memchr for one of its bytes, the anchor, and
     // comparing the rest where it stops. The anchor is the key's rarest byte
-    // in a sample of each new block; a block where even that byte is
-    // everywhere gets a second choice from all of its bytes.
+    // in a sample of each new block; when it stands far more often than the
+    // sample foretold, it is chosen again, once a block, from a sample of
+    // what follows.
     std::size_t anchor_ = 0;
     std::uint64_t anchorBlock_ = NOWHERE;
     double anchorShare_ = 0;  // how often the anchor stood in the sample
@@ -437,8 +438,7 @@ class KeySearch {
 public:
     explicit KeySearch(std::span<const ReportKey> keys) : keys_(keys.begin(), keys.end()) {
         for (const ReportKey& key : keys) {
-            Entry& entry = entries_.emplace_back(
-                Entry{.key = Finder(key.text), .size = key.text.size(), .need = {}});
+            Entry& entry = entries_.emplace_back(Entry{.key = Finder(key.text), .need = {}});
             if (key.needs == ReportKey::Needs::aDigit) {
                 entry.need = Finder::anyDigit();
             } else if (key.needs == ReportKey::Needs::text) {
@@ -448,11 +448,7 @@ public:
     }
 
     bool isFor(std::span<const ReportKey> keys) const {
-        return std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end(),
-                          [](const ReportKey& a, const ReportKey& b) {
-                              return a.text == b.text && a.needs == b.needs &&
-                                     a.neededText == b.neededText;
-                          });
+        return std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end());
     }
 
     // The first of the keys that the line holds together with its need.
@@ -471,8 +467,8 @@ public:
     // the buffer does.
     std::uint64_t next(const ByteSource& source, std::uint64_t from) {
         std::uint64_t first = NOWHERE;
-        for (Entry& entry : entries_) {
-            first = std::min(first, nextFor(entry, source, from));
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            first = std::min(first, nextFor(entries_[i], keys_[i].text.size(), source, from));
         }
         return first;
     }
@@ -480,11 +476,11 @@ public:
 private:
     struct Entry {
         Finder key;
-        std::size_t size;  // of the key
         std::optional<Finder> need;
     };
 
-    static std::uint64_t nextFor(Entry& entry, const ByteSource& source, std::uint64_t from) {
+    static std::uint64_t nextFor(Entry& entry, std::size_t keySize, const ByteSource& source,
+                                 std::uint64_t from) {
         const char* last = source.data() + source.end;
         for (;;) {
             const std::uint64_t key = entry.key.next(source, from);
@@ -495,9 +491,9 @@ private:
             // line's first 255 characters: no line end stands in the 255
             // bytes before its end. The rest of its line is of no use.
             const char* at = source.data() + (key - source.base);
-            const char* reach = at + entry.size - (REPORT_LINE_MAX + 1);
+            const char* reach = at + keySize - (REPORT_LINE_MAX + 1);
             if (at - (source.data() + (from - source.base)) >=
-                    static_cast<std::ptrdiff_t>(REPORT_LINE_MAX + 1 - entry.size) &&
+                    static_cast<std::ptrdiff_t>(REPORT_LINE_MAX + 1 - keySize) &&
                 findLineEnd(reach, at) == at) {
                 const char* lineEnd = findLineEnd(at, last);
                 if (lineEnd == last) {
@@ -533,6 +529,24 @@ private:
 
 namespace {
 
+// The named file, opened for this process alone and read in blocks; nothing,
+// with `why` set, when it cannot be.
+std::unique_ptr<ByteSource> openSource(const std::string& name, std::size_t blockSize,
+                                       std::string& why) {
+    platform::Handle handle = platform::openExclusive(name, why);
+    if (handle == platform::NO_HANDLE) {
+        return nullptr;
+    }
+    return std::make_unique<ByteSource>(handle, nameForConsole(name), blockSize);
+}
+
+void closeSource(std::unique_ptr<ByteSource>& source) {
+    if (source) {
+        platform::closeFile(source->handle);
+        source.reset();
+    }
+}
+
 ByteSource& standardInputSource() {
     static ByteSource source(platform::standardInput(), "standard input", STDIN_BLOCK_SIZE);
     return source;
@@ -555,20 +569,13 @@ bool TextReader::openFile(const std::string& name) {
         source_ = &standardInputSource();
         return true;
     }
-    platform::Handle handle = platform::openExclusive(name, whyNotOpened_);
-    if (handle == platform::NO_HANDLE) {
-        return false;
-    }
-    ownSource_ = std::make_unique<ByteSource>(handle, nameForConsole(name), blockSize_);
+    ownSource_ = openSource(name, blockSize_, whyNotOpened_);
     source_ = ownSource_.get();
-    return true;
+    return source_ != nullptr;
 }
 
 void TextReader::close() {
-    if (ownSource_) {
-        platform::closeFile(ownSource_->handle);
-        ownSource_.reset();
-    }
+    closeSource(ownSource_);
     source_ = nullptr;
     search_.reset();
 }
@@ -587,22 +594,18 @@ std::string_view TextReader::readLine() {
         return line_;
     }
     ByteSource& s = *source_;
-    // Most lines end within the buffer: they are handed out where they
-    // stand, without a copy, as nothing moves the buffer before the next call.
-    const char* start = s.data() + s.pos;
-    const char* capped = start + std::min(s.end - s.pos, REPORT_LINE_MAX);
-    const char* lineEnd = findLineEnd(start, capped);
-    if (lineEnd < capped) {
-        s.pos += static_cast<std::size_t>(lineEnd - start);
-        s.consumeLineEnd();
-        return {start, static_cast<std::size_t>(lineEnd - start)};
-    }
     while (s.available()) {
         const char* first = s.data() + s.pos;
         const char* last = first + std::min(s.end - s.pos, REPORT_LINE_MAX - line_.size());
         const char* p = findLineEnd(first, last);
-        line_.append(first, p);
         s.pos += static_cast<std::size_t>(p - first);
+        // A line that ends within the buffer is handed out where it stands,
+        // without a copy: nothing moves the buffer before the next call.
+        if (p < last && line_.empty()) {
+            s.consumeLineEnd();
+            return {first, static_cast<std::size_t>(p - first)};
+        }
+        line_.append(first, p);
         if (p < last) {
             s.consumeLineEnd();
             break;
@@ -664,19 +667,14 @@ KeyboardReader::KeyboardReader() : source_(&standardInputSource()) {}
 
 KeyboardReader::KeyboardReader(const std::string& fileName, std::size_t blockSize) {
     std::string why;
-    platform::Handle handle = platform::openExclusive(fileName, why);
-    if (handle == platform::NO_HANDLE) {
+    ownSource_ = openSource(fileName, blockSize, why);
+    if (!ownSource_) {
         throw RunError(nameForConsole(fileName), "cannot open: " + why);
     }
-    ownSource_ = std::make_unique<ByteSource>(handle, nameForConsole(fileName), blockSize);
     source_ = ownSource_.get();
 }
 
-KeyboardReader::~KeyboardReader() {
-    if (ownSource_) {
-        platform::closeFile(ownSource_->handle);
-    }
-}
+KeyboardReader::~KeyboardReader() { closeSource(ownSource_); }
 
 bool KeyboardReader::atEnd() {
     source_->resolvePendingLf();

@@ -87,6 +87,8 @@ struct ReportKey {
     std::string_view text;
     Needs needs = Needs::nothing;
     std::string_view neededText = {};  // for Needs::text
+
+    bool operator==(const ReportKey&) const = default;
 };
 
 inline constexpr std::size_t FILE_BLOCK_SIZE = 128 * 1024;
