@@ -19,8 +19,10 @@ const RavitolInputs = (() => {
         for (const input of inputs) {
             const reads = $(input.id + "-reads");
             const value = figures[input.id];
-            reads.textContent = input.value.trim() === "" ? "empty: reads as 0" : "reads as " + value;
-            reads.classList.toggle("odd", input.value.replace(/[\s,.]/g, "") !== String(value));
+            const empty = input.value.trim() === "";
+            reads.textContent = empty ? "empty: reads as 0" : "reads as " + value;
+            // A reading that is not simply the digits typed stands out.
+            reads.classList.toggle("odd", !empty && input.value.replace(/[\s,.]/g, "") !== String(value));
         }
     }
 

@@ -89,7 +89,8 @@
                 showFailure(
                     "The report is too large for this page",
                     "This page reads a report whole, and this one (" +
-                        inMb(file.size) +
+                        (file.size / 1073741824).toFixed(1) +
+                        " GB" +
                         ") is more than the browser reads at once. The console program reads reports of any size.",
                     "",
                     ""

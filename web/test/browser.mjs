@@ -348,6 +348,10 @@ for (const { golden: name, outcome } of reports) {
             await page.waitForFunction(() => document.getElementById("announce").textContent !== "");
             const focused = await page.evaluate(() => document.activeElement.id);
             assert.equal(focused, outcome === "failed" ? "failure-title" : "source-name");
+            if (how === "file input") {
+                await assertControlsNamed(outcome);
+                await screens(outcome);
+            }
             const base = path.basename(file, ".txt");
             if (outcome === "advice") {
                 assert.ok(await visible("#settings"));
@@ -369,10 +373,6 @@ for (const { golden: name, outcome } of reports) {
                 assert.equal(await page.textContent("#failure-text"), expected.stderr);
                 assert.ok((await page.textContent("#failure-words")).includes("user address space"));
                 assert.ok((await page.textContent("#status-line")).includes("exit status " + golden.status));
-            }
-            if (how === "file input") {
-                await assertControlsNamed(outcome);
-                await screens(outcome);
             }
         });
     }
@@ -541,9 +541,11 @@ await check("fault: printing gives the output, the picture and the working, dark
                 (element) => element.getClientRects().length > 0
             );
             return {
-                output: [style("#output").color, style("#output").backgroundColor],
-                mark: [style("#output .mark").color, style("#output").backgroundColor],
-                body: [style("body").color, style("html").backgroundColor],
+                // Against the paper: a browser prints no background unless told.
+                output: [style("#output").color, "rgb(255, 255, 255)"],
+                mark: [style("#output .mark").color, "rgb(255, 255, 255)"],
+                body: [style("body").color, "rgb(255, 255, 255)"],
+                working: [style("#explanation .applied").color, "rgb(255, 255, 255)"],
                 swatch: style(".swatch").printColorAdjust,
                 bar: style("#memory rect").printColorAdjust,
                 controls: shownControls.map((element) => element.id || element.className),
@@ -553,6 +555,7 @@ await check("fault: printing gives the output, the picture and the working, dark
         assert.ok(contrast(...looks.output) >= 7, "output " + looks.output);
         assert.ok(contrast(...looks.mark) >= 7, "marked lines " + looks.mark);
         assert.ok(contrast(...looks.body) >= 7, "text " + looks.body);
+        assert.ok(contrast(...looks.working) >= 7, "working " + looks.working);
         assert.equal(looks.swatch, "exact");
         assert.equal(looks.bar, "exact");
         assert.deepEqual(looks.controls, []);
