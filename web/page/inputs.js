@@ -75,12 +75,12 @@ const RavitolInputs = (() => {
                 run();
                 return;
             }
-            const names = empty.map((input) => input.labels[0].textContent.toLowerCase());
+            const names = empty.map((input) => input.labels[0].textContent);
             $("empty-fields-words").textContent =
-                (empty.length === 1 ? "The " + names[0] + " is empty" : "The " + names.join(", ") + " are empty") +
-                ", and the program reads an empty field as 0. Work the settings out with 0 for " +
-                (empty.length === 1 ? "it" : "them") +
-                "?";
+                "Left empty: " +
+                names.join(", ") +
+                ". The program reads an empty field as 0. Work the settings out with 0 " +
+                (empty.length === 1 ? "for it?" : "for each?");
             $("empty-fields").hidden = false;
             $("empty-fields-run").focus();
         });

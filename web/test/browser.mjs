@@ -501,7 +501,7 @@ await check("fault: Enter goes to the next field; empty fields are asked about; 
     await page.click("#figures-run");
     assert.ok(await visible("#empty-fields"));
     const words = await page.textContent("#empty-fields-words");
-    assert.ok(words.includes("user address space") && words.includes("ds footprint"), words);
+    assert.ok(words.includes("User address space, DS footprint"), words);
     assert.equal(await page.evaluate(() => document.body.dataset.state), undefined, "ran without asking");
     await assertControlsNamed("empty fields");
     await screens("empty-fields");
