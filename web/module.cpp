@@ -11,7 +11,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,9 +77,10 @@ private:
                 text_ += '\\';
                 text_ += c;
             } else if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                text_ += escaped;
+                constexpr std::string_view HEX = "0123456789abcdef";
+                text_ += "\\u00";
+                text_ += HEX[static_cast<unsigned char>(c) >> 4];
+                text_ += HEX[static_cast<unsigned char>(c) & 0xf];
             } else {
                 text_ += c;
             }
