@@ -138,6 +138,22 @@ Json thresholds() {
     return json;
 }
 
+// Each setting's line as the recommendations print it, for the heading of
+// its working.
+Json settingLines(const MemoryFigures& settings) {
+    auto line = [&](std::uint32_t MemoryFigures::*figure) {
+        return ravitol::recommendationFor(settings, figure);
+    };
+    Json json;
+    json.string("fileCacheMax", line(&MemoryFigures::fileCacheMax))
+        .string("minPages", line(&MemoryFigures::minPages))
+        .string("desiredPages", line(&MemoryFigures::desiredPages))
+        .string("lotsPages", line(&MemoryFigures::lotsPages))
+        .string("dsCache", line(&MemoryFigures::dsFootprint))
+        .string("uas", line(&MemoryFigures::uas));
+    return json;
+}
+
 Json copyBlocks(const MemoryFigures& settings) {
     using ravitol::CopyBlock;
     Json json;
@@ -177,6 +193,7 @@ std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
             .object("figures", acquiredFigures(acquired))
             .object("settings", settingsWorking(acquired, figures))
             .object("blocks", copyBlocks(figures))
+            .object("lines", settingLines(figures))
             .object("thresholds", thresholds())
             .done();
     } catch (const ravitol::RunError& error) {
@@ -208,7 +225,7 @@ EMSCRIPTEN_KEEPALIVE int ravitolRun(const char* packedArguments, int size) {
 // run came to as JSON: the outcome ("advice", "noTuning", "needsDsAnswer",
 // "scanFailed" with the lacked figure, "inputRefused" with the refused
 // input and why), the exit status, and for a finished run the figures,
-// settings, working, copy blocks and thresholds. The output is the host's.
+// settings, working, copy blocks, setting lines and thresholds. The output is the host's.
 EMSCRIPTEN_KEEPALIVE const char* ravitolJob(int fromKeyboard, const char* name, int size,
                                             int answered) {
     static std::string json;

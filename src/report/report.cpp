@@ -153,6 +153,15 @@ std::vector<std::string> copyBlock(const MemoryFigures& settings, CopyBlock bloc
     return lines;
 }
 
+std::string recommendationFor(const MemoryFigures& settings, std::uint32_t MemoryFigures::*figure) {
+    for (const Line& line : RECOMMENDATIONS) {
+        if (line.figure == figure) {
+            return copiedText(line, settings);
+        }
+    }
+    return {};
+}
+
 void printRecommendations(const MemoryFigures& figures) {
     ConsoleWriter& out = console();
     if (!recommendsTuning(figures)) {

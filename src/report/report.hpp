@@ -39,6 +39,10 @@ enum class CopyBlock { none, consoleCommands, ndsdbIni, serverOption };
 // tuning is recommended.
 std::vector<std::string> copyBlock(const MemoryFigures& settings, CopyBlock block);
 
+// The copied text of the recommendation line that gives the figure, as
+// printed: "cache=100663296" for the DS cache (dsFootprint).
+std::string recommendationFor(const MemoryFigures& settings, std::uint32_t MemoryFigures::*figure);
+
 // Prints the settings to apply, or, on a machine of 2 GB or less, that no
 // tuning is recommended.
 void printRecommendations(const MemoryFigures& figures);

@@ -37,6 +37,9 @@ TEST(CopyBlock, GivesEachBlockAsPrintedAndNothingWithoutTuning) {
     EXPECT_EQ(copyBlock(settings, CopyBlock::serverOption),
               std::vector<std::string>{"-u1073741824"});
     EXPECT_TRUE(copyBlock(settings, CopyBlock::none).empty());
+    EXPECT_EQ(recommendationFor(settings, &MemoryFigures::dsFootprint), "cache=100663296");
+    EXPECT_EQ(recommendationFor(settings, &MemoryFigures::minPages),
+              "set fs cache pool minimum pages=509824");
 
     settings.physMemory = NO_TUNING_AT_MOST;
     EXPECT_FALSE(recommendsTuning(settings));

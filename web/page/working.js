@@ -63,7 +63,7 @@ const RavitolWorking = (() => {
         if (f.cacheBytes >= 0 && f.cacheBytes !== f.fileCacheMax) {
             cacheBody.push(note("Rounding: " + grouped(f.cacheBytes - f.fileCacheMax) + " bytes dropped."));
         }
-        item("File cache maximum size", "set file cache maximum size=" + f.fileCacheMax, ...cacheBody);
+        item("File cache maximum size", report.lines.fileCacheMax, ...cacheBody);
 
         const poolBody = [
             step(
@@ -87,12 +87,12 @@ const RavitolWorking = (() => {
         if (f.poolPages > t.maxMinPages) {
             poolBody.push(note("Cap: at most " + grouped(t.maxMinPages) + " pages."));
         }
-        item("FS cache pool minimum pages", "set fs cache pool minimum pages=" + f.minPages, ...poolBody);
+        item("FS cache pool minimum pages", report.lines.minPages, ...poolBody);
 
         const floorWords = size(t.pagesFloor * t.pageBytes);
         item(
             "FS cache pool desired and lots of pages",
-            "set fs cache pool desired pages=" + f.desiredPages,
+            report.lines.desiredPages,
             step("The larger of the minimum pages, ", n(f.minPages), ", and ", n(t.pagesFloor), "."),
             f.desiredPages === t.pagesFloor && f.minPages < t.pagesFloor
                 ? note("Floor: never fewer than " + grouped(t.pagesFloor) + " pages (" + floorWords + ").")
@@ -124,10 +124,10 @@ const RavitolWorking = (() => {
                 "."
             )
         );
-        item("DS cache in ndsdb.ini", "cache=" + f.dsCache, ...dsBody);
+        item("DS cache in ndsdb.ini", report.lines.dsCache, ...dsBody);
         item(
             "User address space on the server line",
-            "-u" + f.uas,
+            report.lines.uas,
             step("The user address space as the report or the form gave it: ", n(f.uas), " bytes.")
         );
     }

@@ -84,6 +84,13 @@ for (const group of fs.readdirSync(casesDir)) {
                     assert.ok(lines.includes(line), line);
                 }
                 assert.deepEqual(serverOption, tuned ? [/"(-u\d+)"/.exec(text)[1]] : []);
+                if (tuned) {
+                    const { uas, ...settingLines } = job.lines;
+                    for (const line of Object.values(settingLines)) {
+                        assert.ok(lines.includes(line), line);
+                    }
+                    assert.equal(uas, serverOption[0]);
+                }
                 for (const [field, pattern] of SETTINGS) {
                     const printed = pattern.exec(text);
                     if (printed) {
