@@ -13,12 +13,6 @@ namespace ravitol {
 
 namespace {
 
-constexpr int EXIT_DONE = 0;
-constexpr int EXIT_SCAN_FAILED = 1;
-// A run that cannot go on (a read or write that fails, a bad number at the
-// DS prompt) has always ended with 217, and scripts test for it.
-constexpr int EXIT_RUN_ERROR = 217;
-
 // Only "/i" and "/I" select keyboard entry; "-i", "i" and "/i " are file
 // names.
 bool isKeyboardSwitch(std::string_view argument) { return argument == "/i" || argument == "/I"; }
@@ -44,15 +38,9 @@ int run(std::span<const std::string> arguments) {
         return EXIT_DONE;
     }
     MemoryFigures figures;
-    if (isKeyboardSwitch(arguments[0])) {
-        enterFiguresInteractively(figures);
-        figures.figuresOk = true;
-    } else {
-        figures.figuresOk = scanReport(arguments[0], figures);
-    }
     // The scanner has said what went wrong; a script must not take the run
     // for a success.
-    if (!figures.figuresOk) {
+    if (!acquireFigures(arguments[0], figures)) {
         return EXIT_SCAN_FAILED;
     }
     showFigures(figures);
@@ -62,6 +50,16 @@ int run(std::span<const std::string> arguments) {
 }
 
 }  // namespace
+
+bool acquireFigures(const std::string& argument, MemoryFigures& figures) {
+    if (isKeyboardSwitch(argument)) {
+        enterFiguresInteractively(figures);
+        figures.figuresOk = true;
+    } else {
+        figures.figuresOk = scanReport(argument, figures);
+    }
+    return figures.figuresOk;
+}
 
 int runProgram(std::span<const std::string> arguments) {
     try {

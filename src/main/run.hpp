@@ -2,10 +2,25 @@
 // recommendations, and the exit status of the run.
 #pragma once
 
+#include "figures/figures.hpp"
+
 #include <span>
 #include <string>
 
 namespace ravitol {
+
+// The exit statuses a run ends with. A run that cannot go on (a read or
+// write that fails, a bad number at the DS prompt) has always ended with
+// 217, and scripts test for it.
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_SCAN_FAILED = 1;
+inline constexpr int EXIT_RUN_ERROR = 217;
+
+// The step that fills the figures from the command line's first argument:
+// "/i" (or "/I") for the keyboard, anything else the report's name. Sets
+// and returns figures.figuresOk; the scanner has said what went wrong.
+// Throws RunError for a run that cannot go on.
+bool acquireFigures(const std::string& argument, MemoryFigures& figures);
 
 // arguments: the command line after the program name. Returns the exit status.
 int runProgram(std::span<const std::string> arguments);
