@@ -23,6 +23,13 @@ constexpr std::array<std::string_view, 9> USAGE{{
     "",
 }};
 
+// Help lists what the usage text, printed as it always was, does not.
+constexpr std::array<std::string_view, 3> TABLE_HELP{{
+    "or use --table report... to write a CSV table, one row per report",
+    "(a folder stands for its .txt files)",
+    "",
+}};
+
 constexpr std::string_view VERSION_LINE = "ravitol " RAVITOL_VERSION;
 
 constexpr std::size_t GROUPED_WIDTH = 14;
@@ -88,6 +95,13 @@ void printUsage() {
     }
 }
 
+void printHelp() {
+    printUsage();
+    for (std::string_view line : TABLE_HELP) {
+        console().writeLine(line);
+    }
+}
+
 void printVersion() { console().writeLine(VERSION_LINE); }
 
 std::string formatGrouped(std::uint32_t n) {
@@ -118,10 +132,12 @@ void showFigures(const MemoryFigures& figures) {
     }
 }
 
+// Exactly 2 GB counts as too little to tune.
+bool tuningRecommended(const MemoryFigures& figures) { return figures.physMemory > 2 * GB; }
+
 void printRecommendations(const MemoryFigures& figures) {
     ConsoleWriter& out = console();
-    // Exactly 2 GB counts as too little to tune.
-    if (figures.physMemory <= 2 * GB) {
+    if (!tuningRecommended(figures)) {
         out.writeLine();
         out.writeLine(NO_TUNING);
         out.writeLine();

@@ -12,6 +12,10 @@ namespace ravitol {
 // The usage text, for a run without arguments or one that asks for help.
 void printUsage();
 
+// The usage text and the switches that the usage text leaves out, for a run
+// that asks for help.
+void printHelp();
+
 // "ravitol" and the version of this build.
 void printVersion();
 
@@ -20,6 +24,9 @@ void showFigures(const MemoryFigures& figures);
 
 // n grouped in thousands ("1,048,576"), right-aligned in 14 characters.
 std::string formatGrouped(std::uint32_t n);
+
+// False on a machine of 2 GB or less, where no tuning is recommended.
+bool tuningRecommended(const MemoryFigures& figures);
 
 // Prints the settings to apply, or, on a machine of 2 GB or less, that no
 // tuning is recommended.
