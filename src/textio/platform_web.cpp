@@ -109,7 +109,7 @@ EM_JS(char*, hostList, (const char* name, int length, int* size), {
     const listed = host.list ? host.list(HEAPU8.slice(name, name + length)) : null;
     const encoder = new TextEncoder();
     let parts;
-    if (listed == = null || listed == = undefined) {
+    if (listed == null) {
         parts = [encoder.encode("-")];
     } else if (typeof listed == "string") {
         parts = [ encoder.encode("E"), encoder.encode(listed) ];
@@ -119,7 +119,10 @@ EM_JS(char*, hostList, (const char* name, int length, int* size), {
             parts.push(entry, new Uint8Array(1));
         }
     }
-    const total = parts.reduce((sum, part) = > sum + part.length, 0);
+    let total = 0;
+    for (const part of parts) {
+        total += part.length;
+    }
     const packed = _malloc(total);
     let at = packed;
     for (const part of parts) {
