@@ -9,7 +9,7 @@
 
 namespace ravitol {
 
-// The usage text, for a run without arguments or one that asks for help.
+// The usage text, for a run without arguments.
 void printUsage();
 
 // The usage text and the switches that the usage text leaves out, for a run

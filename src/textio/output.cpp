@@ -61,7 +61,11 @@ ConsoleWriter& console() {
     return writer;
 }
 
-StatusLine::StatusLine() : terminal_(platform::isTerminal(platform::Stream::error)) {}
+// When standard output is a terminal too, its own lines show how far the run
+// is, and a status line would be left in the middle of them.
+StatusLine::StatusLine()
+    : terminal_(platform::isTerminal(platform::Stream::error) &&
+                !platform::isTerminal(platform::Stream::output)) {}
 
 StatusLine::~StatusLine() { clear(); }
 

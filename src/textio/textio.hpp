@@ -53,7 +53,8 @@ ConsoleWriter& console();
 
 // One line on standard error that a long run rewrites in place to say how
 // far it is, cleared when the run ends. Only a terminal shows it: standard
-// error going to a file or a pipe gets nothing.
+// error going to a file or a pipe gets nothing, and nor does a terminal
+// that standard output writes to as well.
 class StatusLine {
 public:
     StatusLine();

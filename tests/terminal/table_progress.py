@@ -3,7 +3,8 @@
 report a named pipe that is written only after 1.5 s, so the run passes a
 second: the terminal must show "N of M reports" written over itself and
 cleared at the end, and standard output hold only the table. The same run
-with standard error a pipe must write nothing there.
+with standard error a pipe must write nothing there, and with standard
+output on the same terminal, nothing but the table.
 
     table_progress.py PROGRAM EXAMPLES_FOLDER"""
 import os
@@ -25,7 +26,8 @@ def feed_later(fifo, data):
         f.write(data)
 
 
-def run(program, folder, report, stderr_on_terminal):
+def run(program, folder, report, on_terminal):
+    """on_terminal: "stderr", "both" (standard output too) or "" (pipes)."""
     fifo = os.path.join(folder, "late.txt")
     if os.path.exists(fifo):
         os.unlink(fifo)
@@ -34,11 +36,12 @@ def run(program, folder, report, stderr_on_terminal):
         data = f.read()
     writer = threading.Thread(target=feed_later, args=(fifo, data), daemon=True)
     master = slave = None
-    if stderr_on_terminal:
+    if on_terminal:
         master, slave = pty.openpty()
     process = subprocess.Popen([program, "--table", report, fifo, report], cwd=folder,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=slave if slave is not None else subprocess.PIPE)
+                               stdin=subprocess.DEVNULL,
+                               stdout=slave if on_terminal == "both" else subprocess.PIPE,
+                               stderr=slave if on_terminal else subprocess.PIPE)
     writer.start()
     screen = b""
     if slave is not None:
@@ -57,7 +60,7 @@ def run(program, folder, report, stderr_on_terminal):
         os.close(master)
     out, err = process.communicate(timeout=TIMEOUT)
     writer.join(TIMEOUT)
-    return process.returncode, out, screen if stderr_on_terminal else err
+    return process.returncode, out, screen if on_terminal else err
 
 
 def main():
@@ -65,7 +68,7 @@ def main():
     report = os.path.join(examples, "segstats-4gb.txt")
     failures = []
     with tempfile.TemporaryDirectory(prefix="ravitol-table-progress-") as folder:
-        status, out, screen = run(program, folder, report, True)
+        status, out, screen = run(program, folder, report, "stderr")
         rows = out.split(b"\r\n")
         if status != 0 or len(rows) != 5 or rows[-1] != b"" or b"reports" in out:
             failures.append(f"the table on standard output: status {status}, {out!r}")
@@ -74,9 +77,12 @@ def main():
         if not screen.endswith(expected) or not screen.startswith(b"\r2 of 3 reports"):
             failures.append(f"the terminal showed {screen!r}, not the progress line and "
                             f"then blanks over it")
-        status, out, err = run(program, folder, report, False)
+        status, out, err = run(program, folder, report, "")
         if status != 0 or err != b"":
             failures.append(f"with standard error a pipe: status {status}, stderr {err!r}")
+        status, out, screen = run(program, folder, report, "both")
+        if status != 0 or b" reports" in screen or screen.count(b"\r\n") != 4:
+            failures.append(f"with both on the terminal: status {status}, screen {screen!r}")
     for failure in failures:
         print(failure)
     return 1 if failures else 0
