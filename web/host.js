@@ -7,6 +7,9 @@
 //   openFile(nameBytes) -> a reader, or why the file cannot be opened:
 //                          "notFound", "isDirectory" or a reason in words
 //   exists(nameBytes)   -> whether there is anything of that name
+//   list(nameBytes) (optional) -> null when it is not a folder, the names
+//                          (bytes) of the folder's files, or why it cannot
+//                          be listed
 //   stdin               -> a reader for standard input, or null for none
 //   write(stream, bytes) (optional) -> takes output as it comes; without it
 //                          the output is collected and returned
@@ -33,6 +36,9 @@ function ravitolRunner(instance) {
             },
             exists(nameBytes) {
                 return source.exists(nameBytes);
+            },
+            list(nameBytes) {
+                return source.list ? source.list(nameBytes) : null;
             },
             read(handle, size) {
                 const bytes = readers.get(handle).read(size);
@@ -134,6 +140,31 @@ function ravitolRunner(instance) {
         readFigures(stdin) {
             const ran = withHost({ stdin }, true, () => instance.UTF8ToString(instance._ravitolReadFigures()));
             return JSON.parse(ran.result);
+        },
+        // The CSV `ravitol --table` writes for these reports, each { name,
+        // bytes } as the page knows them: { csv (bytes), problems (rows
+        // without advice; -1 when the table could not be made) }.
+        table(reports) {
+            const waiting = new Map();
+            for (const report of reports) {
+                const key = new TextDecoder().decode(asBytes(report.name));
+                waiting.set(key, (waiting.get(key) || []).concat([report.bytes]));
+            }
+            // A name given twice is opened twice: each open takes the next.
+            const source = {
+                openFile(nameBytes) {
+                    const queue = waiting.get(new TextDecoder().decode(nameBytes)) || [];
+                    return queue.length > 0 ? ravitolBytesReader(asBytes(queue.shift()))
+                                            : "notFound";
+                },
+                exists: () => false,
+                stdin: null,
+            };
+            const packed = joined(
+                reports.map((report) => joined([asBytes(report.name), new Uint8Array(1)])));
+            const ran = withHost(source, false, () =>
+                withBytes(packed, (address, size) => instance._ravitolTable(address, size)));
+            return { csv: joined(ran.out), problems: ran.result };
         },
     };
 }

@@ -63,6 +63,26 @@ function openFile(nameBytes) {
     return descriptorReader(fd, true);
 }
 
+// A folder's files (links to files too), or null for what is not a folder.
+function list(nameBytes) {
+    const folder = Buffer.from(nameBytes);
+    try {
+        if (!fs.statSync(folder).isDirectory()) {
+            return null;
+        }
+        const prefix = Buffer.concat([folder, Buffer.from("/")]);
+        return fs.readdirSync(folder, { encoding: "buffer" }).filter((name) => {
+            try {
+                return fs.statSync(Buffer.concat([prefix, name])).isFile();
+            } catch {
+                return false;
+            }
+        });
+    } catch (error) {
+        return error.code === "ENOENT" ? null : REASONS[error.code] || error.message;
+    }
+}
+
 function writeAll(fd, bytes) {
     let at = 0;
     while (at < bytes.length) {
@@ -74,6 +94,7 @@ const instance = await createRavitol().ready;
 const { status } = ravitolRunner(instance).run(process.argv.slice(2), {
     openFile,
     exists: (nameBytes) => fs.existsSync(Buffer.from(nameBytes)),
+    list,
     stdin: descriptorReader(0, false),
     write: (stream, bytes) => writeAll(stream, bytes),
 });

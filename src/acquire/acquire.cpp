@@ -125,6 +125,7 @@ public:
     bool openReport(const std::string& name) { return reader_.openFile(name); }
     void closeReport() { reader_.close(); }
     const std::string& whyNotOpened() const { return reader_.whyNotOpened(); }
+    bool dsNotInReport() const { return dsNotInReport_; }
 
     bool findKeyValue(std::string_view key, std::uint32_t& target) {
         const std::array keys{ReportKey{.text = key, .needs = ReportKey::Needs::aDigit}};
@@ -136,7 +137,7 @@ public:
         return false;
     }
 
-    bool findDsFootprint(std::uint32_t& target) {
+    bool findDsFootprint(std::uint32_t& target, ScanVoice voice) {
         // The summary key comes first: a line that holds both asks.
         constexpr std::array keys{
             ReportKey{.text = SUMMARY_KEY},
@@ -145,7 +146,12 @@ public:
         while (std::optional<TextReader::KeyLine> line = reader_.nextLineWith(keys)) {
             if (keys[line->key].text == SUMMARY_KEY) {
                 // The report has reached its memory summary without a DS.NLM
-                // line to read the footprint from: ask for it.
+                // line to read the footprint from: ask for it, unless no one
+                // is there to answer.
+                if (voice == ScanVoice::quiet) {
+                    dsNotInReport_ = true;
+                    return false;
+                }
                 console().prompt(DS_PROMPT);
                 target = keyboard().readUnsignedToken();
                 return true;
@@ -159,7 +165,20 @@ public:
 
 private:
     TextReader reader_;
+    bool dsNotInReport_ = false;
 };
+
+constexpr std::string_view DS_NOT_IN_REPORT =
+    "the DS footprint is not in the report: no \" DS.NLM\" line with a number before "
+    "\"Logical Memory Summary Information\"";
+
+std::size_t labelIndex(std::uint32_t MemoryFigures::*figure) {
+    std::size_t i = 0;
+    while (FIGURE_LABELS[i].figure != figure) {
+        ++i;
+    }
+    return i;
+}
 
 std::string describeSearch(const Search& search) {
     std::string text = "no \"" + std::string(search.key) + "\" line with a number";
@@ -170,12 +189,23 @@ std::string describeSearch(const Search& search) {
     return text + " (" + std::string(search.figureName) + ")";
 }
 
-void reportOpenFailure(std::string_view shownName, std::string_view subject,
-                       std::string_view problem) {
-    console().write(OPEN_FAILED);
-    console().write(shownName);
-    console().writeLine();
-    reportError(subject, problem);
+// A quiet scan keeps its failure for its caller; a console run prints it.
+void reportFailure(ScanVoice voice, std::string_view subject, std::string_view problem,
+                   ScanResult& result) {
+    result.problem = std::string(subject) + ": " + std::string(problem);
+    if (voice == ScanVoice::console) {
+        reportError(subject, problem);
+    }
+}
+
+void reportOpenFailure(ScanVoice voice, std::string_view shownName, std::string_view subject,
+                       std::string_view problem, ScanResult& result) {
+    if (voice == ScanVoice::console) {
+        console().write(OPEN_FAILED);
+        console().write(shownName);
+        console().writeLine();
+    }
+    reportFailure(voice, subject, problem, result);
 }
 
 }  // namespace
@@ -224,40 +254,63 @@ void enterFiguresInteractively(MemoryFigures& figures) {
 }
 
 bool scanReport(const std::string& name, MemoryFigures& figures, std::size_t blockSize) {
+    return scanReport(name, figures, ScanVoice::console, blockSize).allFound;
+}
+
+ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice voice,
+                      std::size_t blockSize) {
+    ScanResult result;
     const std::string cutName = firstCharacters(name, NAME_MAX_LENGTH);
     const std::string shownName = nameForConsole(cutName);
     const std::string subject = name.empty() ? "standard input" : shownName;
     // A longer name is never cut and opened: the cut name may be another
     // file's.
     if (cutName.size() < name.size()) {
-        reportOpenFailure(shownName, subject, "name longer than 255 characters");
-        return false;
+        reportOpenFailure(voice, shownName, subject, "name longer than 255 characters", result);
+        return result;
     }
     ReportScanner scanner(blockSize);
     if (!scanner.openReport(name)) {
-        reportOpenFailure(shownName, subject, "cannot open: " + scanner.whyNotOpened());
+        reportOpenFailure(voice, shownName, subject, "cannot open: " + scanner.whyNotOpened(),
+                          result);
         scanner.closeReport();
-        return false;
+        return result;
     }
-    bool allFound = true;
-    for (const Search& search : SEARCHES) {
-        std::uint32_t& target = figures.*search.figure;
-        bool found = search.rule == FigureRule::dsModule ? scanner.findDsFootprint(target)
-                                                         : scanner.findKeyValue(search.key, target);
-        if (found || search.progressLine == ProgressLine::always) {
-            console().write(search.progress);
-            console().writeUnsigned(target);
-            console().writeLine();
+    result.allFound = true;
+    try {
+        for (const Search& search : SEARCHES) {
+            std::uint32_t& target = figures.*search.figure;
+            bool found = search.rule == FigureRule::dsModule
+                             ? scanner.findDsFootprint(target, voice)
+                             : scanner.findKeyValue(search.key, target);
+            if (voice == ScanVoice::console &&
+                (found || search.progressLine == ProgressLine::always)) {
+                console().write(search.progress);
+                console().writeUnsigned(target);
+                console().writeLine();
+            }
+            if (!found) {
+                figures.lackedFigure = search.figureName;
+                reportFailure(voice, subject,
+                              scanner.dsNotInReport() ? std::string(DS_NOT_IN_REPORT)
+                                                      : describeSearch(search),
+                              result);
+                result.allFound = false;
+                break;
+            }
+            result.found[labelIndex(search.figure)] = true;
         }
-        if (!found) {
-            reportError(subject, describeSearch(search));
-            figures.lackedFigure = search.figureName;
-            allFound = false;
-            break;
+    } catch (const RunError& error) {
+        // A read that fails ends a single run; one report of many is only
+        // that report's problem.
+        if (voice == ScanVoice::console) {
+            throw;
         }
+        result.problem = error.subject() + ": " + error.problem();
+        result.allFound = false;
     }
     scanner.closeReport();
-    return allFound;
+    return result;
 }
 
 }  // namespace ravitol

@@ -5,6 +5,7 @@
 #include "figures/figures.hpp"
 #include "textio/textio.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,23 @@ void enterFiguresInteractively(MemoryFigures& figures);
 // The report is read in blocks of the given size.
 bool scanReport(const std::string& name, MemoryFigures& figures,
                 std::size_t blockSize = FILE_BLOCK_SIZE);
+
+// A scan that is one of many (a row of a table) is quiet: it prints nothing,
+// never asks for the DS footprint, and a read that fails ends only that
+// scan. It says in its result what the console run would have said.
+enum class ScanVoice { console, quiet };
+
+struct ScanResult {
+    bool allFound = false;
+    // Which figures were found, in the order of FIGURE_LABELS.
+    std::array<bool, FIGURE_LABELS.size()> found{};
+    // Why the scan failed, in the words of the console's message after
+    // "ravitol: ".
+    std::string problem;
+};
+
+ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice voice,
+                      std::size_t blockSize = FILE_BLOCK_SIZE);
 
 // The number rule of the report: takes the first digit run of the line into
 // target, commas, dots and the like skipped, ended only by a blank. False

@@ -5,6 +5,7 @@
 #include "calc/calc.hpp"
 #include "figures/figures.hpp"
 #include "report/report.hpp"
+#include "table/table.hpp"
 #include "textio/textio.hpp"
 
 #include <string_view>
@@ -28,10 +29,22 @@ bool asksForVersion(const std::string& argument) {
     return argument == "--version" && !fileExists(argument);
 }
 
+bool asksForTable(const std::string& argument) {
+    return argument == "--table" && !fileExists(argument);
+}
+
 int run(std::span<const std::string> arguments) {
-    if (arguments.empty() || asksForHelp(arguments[0])) {
+    if (arguments.empty()) {
         printUsage();
         return EXIT_DONE;
+    }
+    if (asksForHelp(arguments[0])) {
+        printHelp();
+        return EXIT_DONE;
+    }
+    if (asksForTable(arguments[0])) {
+        return writeTable(arguments.subspan(1)) == TableOutcome::everyRowAdvised ? EXIT_DONE
+                                                                                 : EXIT_SCAN_FAILED;
     }
     if (asksForVersion(arguments[0])) {
         printVersion();

@@ -61,6 +61,41 @@ ConsoleWriter& console() {
     return writer;
 }
 
+// When standard output is a terminal too, its own lines show how far the run
+// is, and a status line would be left in the middle of them.
+StatusLine::StatusLine()
+    : terminal_(platform::isTerminal(platform::Stream::error) &&
+                !platform::isTerminal(platform::Stream::output)) {}
+
+StatusLine::~StatusLine() { clear(); }
+
+void StatusLine::show(std::string_view text) {
+    if (!terminal_) {
+        return;
+    }
+    // Blanks cover what is left of a longer line before it.
+    std::string line = "\r";
+    line += text;
+    if (text.size() < width_) {
+        line.append(width_ - text.size(), ' ');
+        line.append("\r").append(text);
+    }
+    width_ = text.size();
+    std::string ignored;
+    platform::writeAll(platform::Stream::error, line, ignored);
+}
+
+void StatusLine::clear() {
+    if (width_ == 0) {
+        return;
+    }
+    std::string line = "\r";
+    line.append(width_, ' ').append("\r");
+    width_ = 0;
+    std::string ignored;
+    platform::writeAll(platform::Stream::error, line, ignored);
+}
+
 bool ownsConsoleWindow(std::size_t processesOnConsole) { return processesOnConsole == 1; }
 
 void holdOwnWindowOpen() {

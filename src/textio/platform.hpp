@@ -67,4 +67,18 @@ std::size_t processesOnConsole();
 // is, and waits until Enter is pressed there.
 void waitForEnterAtConsole(std::string_view line);
 
+bool isFolder(const std::string& name);
+
+// The entries of a folder that are files, each as the folder joined with its
+// name. False, with why, when it cannot be listed.
+bool listFolder(const std::string& folder, std::vector<std::string>& files, std::string& why);
+
+// Whether programs expand '*' and '?' in their arguments themselves, as on
+// Windows, rather than the shell doing it before they start.
+bool expandsWildcards();
+
+// The names that a pattern with '*' or '?' in its last part matches, folders
+// too but not "." and "..", each with the pattern's folder; in no order.
+std::vector<std::string> matchWildcards(const std::string& pattern);
+
 }  // namespace ravitol::platform

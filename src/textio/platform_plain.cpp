@@ -1,5 +1,6 @@
 // What POSIX and the web share: an argument or a name is the bytes it was
-// given, a line ends in LF, and no console window belongs to the program.
+// given, the shell has expanded its wildcards, a line ends in LF, and no
+// console window belongs to the program.
 #include "platform.hpp"
 
 namespace ravitol::platform {
@@ -19,5 +20,9 @@ std::string firstCharacters(std::string_view name, std::size_t count) {
 std::size_t processesOnConsole() { return 0; }
 
 void waitForEnterAtConsole(std::string_view /*line*/) {}
+
+bool expandsWildcards() { return false; }
+
+std::vector<std::string> matchWildcards(const std::string& /*pattern*/) { return {}; }
 
 }  // namespace ravitol::platform

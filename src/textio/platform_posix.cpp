@@ -1,5 +1,6 @@
 // POSIX side of the platform interface. Names are bytes, as the shell
 // passes them.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -141,6 +142,31 @@ bool isTerminal(Stream stream) {
             return ::isatty(STDERR_FILENO) == 1;
     }
     return false;
+}
+
+bool isFolder(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool listFolder(const std::string& folder, std::vector<std::string>& files, std::string& why) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        why = errno == ENOENT ? std::string(NOT_FOUND) : std::strerror(errno);
+        return false;
+    }
+    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string path = prefix + entry->d_name;
+        // Only regular files (or links to them): a named pipe or a device
+        // found in a folder could keep the run waiting for ever.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            files.push_back(std::move(path));
+        }
+    }
+    ::closedir(listing);
+    return true;
 }
 
 }  // namespace ravitol::platform

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace ravitol::platform {
 
@@ -96,5 +97,81 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& /*why*/) {
 // The page and the node runner hand the module bytes, never a terminal: the
 // DS question is asked by the page itself.
 bool isTerminal(Stream /*stream*/) { return false; }
+
+namespace {
+
+// The host's list(name bytes) gives null for what is not a folder, the
+// names of the folder's files, or why it cannot be listed. The answer comes
+// back packed in memory the module frees: a kind byte ('-' not a folder,
+// 'F' names each ended by a NUL, 'E' the reason), then the bytes.
+EM_JS(char*, hostList, (const char* name, int length, int* size), {
+    const host = Module.ravitolHost;
+    const listed = host.list ? host.list(HEAPU8.slice(name, name + length)) : null;
+    const encoder = new TextEncoder();
+    let parts;
+    if (listed == null) {
+        parts = [encoder.encode("-")];
+    } else if (typeof listed == "string") {
+        parts = [ encoder.encode("E"), encoder.encode(listed) ];
+    } else {
+        parts = [encoder.encode("F")];
+        for (const entry of listed) {
+            parts.push(entry, new Uint8Array(1));
+        }
+    }
+    let total = 0;
+    for (const part of parts) {
+        total += part.length;
+    }
+    const packed = _malloc(total);
+    let at = packed;
+    for (const part of parts) {
+        HEAPU8.set(part, at);
+        at += part.length;
+    }
+    HEAP32[size >> 2] = total;
+    return packed;
+});
+
+struct Listing {
+    char kind = '-';
+    std::string bytes;
+};
+
+Listing listOf(const std::string& name) {
+    int size = 0;
+    char* packed = hostList(name.data(), static_cast<int>(name.size()), &size);
+    Listing listing;
+    if (packed != nullptr && size > 0) {
+        listing.kind = packed[0];
+        listing.bytes.assign(packed + 1, static_cast<std::size_t>(size - 1));
+    }
+    std::free(packed);
+    return listing;
+}
+
+}  // namespace
+
+bool isFolder(const std::string& name) { return listOf(name).kind != '-'; }
+
+bool listFolder(const std::string& folder, std::vector<std::string>& files, std::string& why) {
+    const Listing listing = listOf(folder);
+    if (listing.kind == '-') {
+        why = "Not a directory";
+        return false;
+    }
+    if (listing.kind == 'E') {
+        why = listing.bytes;
+        return false;
+    }
+    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    std::string_view rest = listing.bytes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\0');
+        files.push_back(prefix + std::string(rest.substr(0, end)));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return true;
+}
 
 }  // namespace ravitol::platform

@@ -207,4 +207,70 @@ void waitForEnterAtConsole(std::string_view line) {
     }
 }
 
+bool isFolder(const std::string& name) {
+    DWORD attributes = GetFileAttributesW(toWide(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// The part of a path up to and including its last separator (or drive
+// colon), which the names that FindFirstFileW returns lack.
+std::string folderPart(const std::string& path) {
+    std::size_t end = path.find_last_of("\\/:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+// Calls keep(name, isFolder) for each entry that FindFirstFileW finds for the
+// pattern, "." and ".." aside. False with the error code when it finds none.
+template <typename Keep>
+bool findEntries(const std::string& pattern, DWORD& error, Keep keep) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileExW(toWide(pattern).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    do {
+        std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            keep(fromWide(name, CP_UTF8), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+
+}  // namespace
+
+bool listFolder(const std::string& folder, std::vector<std::string>& files, std::string& why) {
+    const std::string prefix =
+        folder.empty() || folderPart(folder).size() == folder.size() ? folder : folder + '\\';
+    DWORD error = 0;
+    bool listed = findEntries(prefix + '*', error, [&](std::string name, bool isDirectory) {
+        if (!isDirectory) {
+            files.push_back(prefix + name);
+        }
+    });
+    // An empty folder still has "." and "..", so nothing found at all is a
+    // failure, unless the folder is a drive's root.
+    if (!listed && error != ERROR_FILE_NOT_FOUND) {
+        why = describe(error);
+        return false;
+    }
+    return true;
+}
+
+bool expandsWildcards() { return true; }
+
+std::vector<std::string> matchWildcards(const std::string& pattern) {
+    const std::string prefix = folderPart(pattern);
+    std::vector<std::string> names;
+    DWORD error = 0;
+    findEntries(pattern, error,
+                [&](std::string name, bool /*isDirectory*/) { names.push_back(prefix + name); });
+    return names;
+}
+
 }  // namespace ravitol::platform

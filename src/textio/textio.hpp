@@ -51,12 +51,45 @@ public:
 
 ConsoleWriter& console();
 
+// One line on standard error that a long run rewrites in place to say how
+// far it is, cleared when the run ends. Only a terminal shows it: standard
+// error going to a file or a pipe gets nothing, and nor does a terminal
+// that standard output writes to as well.
+class StatusLine {
+public:
+    StatusLine();
+    ~StatusLine();  // clears the line
+    StatusLine(const StatusLine&) = delete;
+    StatusLine& operator=(const StatusLine&) = delete;
+
+    bool canShow() const { return terminal_; }
+    void show(std::string_view text);
+    void clear();
+
+private:
+    bool terminal_;
+    std::size_t width_ = 0;
+};
+
 // The command line after the program name, each argument as the platform
 // names files (on Windows, the UTF-16 command line as UTF-8).
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // True when a file (or folder) of that name exists.
 bool fileExists(const std::string& name);
+
+// True when the name is a folder.
+bool isFolder(const std::string& name);
+
+// The files of a folder (not its folders), each as the folder joined with
+// its name, in no particular order. False, with why, when the folder cannot
+// be listed.
+bool listFolder(const std::string& folder, std::vector<std::string>& files, std::string& why);
+
+// Where the program, not the shell, expands wildcards (Windows): true when
+// the argument holds a '*' or '?', with the names it matches (folders too),
+// each with the argument's folder, in name order. False elsewhere.
+bool expandWildcards(const std::string& argument, std::vector<std::string>& names);
 
 // A file name as the console shows it: in the console's code page, with a
 // character it lacks and every control character shown as '?', so that a

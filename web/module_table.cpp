@@ -1,0 +1,36 @@
+// The module's table export: the CSV that `ravitol --table` writes, for
+// reports that the page holds, named as the page knows them.
+#include "table/table.hpp"
+#include "textio/textio.hpp"
+
+#include <emscripten/emscripten.h>
+
+#include <string>
+#include <string_view>
+
+extern "C" {
+
+// The names come as one block of bytes, each ended by a NUL; the host serves
+// each report's bytes when the scan opens it by name. The CSV goes to
+// standard output, a row at a time. Returns the number of rows without
+// advice, or -1 when the table could not be written.
+EMSCRIPTEN_KEEPALIVE int ravitolTable(const char* packedNames, int size) {
+    ravitol::discardStandardInput();
+    int problems = 0;
+    try {
+        ravitol::console().write(ravitol::tableHeader());
+        std::string_view rest(packedNames, static_cast<std::size_t>(size));
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\0');
+            const ravitol::TableRow row = ravitol::makeTableRow(std::string(rest.substr(0, end)));
+            ravitol::console().write(row.text);
+            problems += row.hasProblem ? 1 : 0;
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+    } catch (const ravitol::RunError&) {
+        return -1;
+    }
+    return problems;
+}
+
+}  // extern "C"
