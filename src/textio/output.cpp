@@ -1,5 +1,6 @@
 // Standard output, where the program's own texts go, and standard error,
 // where its diagnostics go.
+#include "hold.hpp"
 #include "platform.hpp"
 #include "textio.hpp"
 
@@ -61,10 +62,17 @@ ConsoleWriter& console() {
     return writer;
 }
 
-bool ownsConsoleWindow(std::size_t processesOnConsole) { return processesOnConsole == 1; }
+bool holdsWindowOpen(const platform::ConsoleFacts& facts) {
+    // Being alone on the console is not enough: a scheduler, a service or a
+    // program started with CREATE_NO_WINDOW also gets a console of its own,
+    // and nobody would ever press Enter there. Explorer never redirects the
+    // standard streams, so a redirected one means a program is in charge.
+    return facts.processesOnConsole == 1 && facts.inputIsConsole && facts.outputIsConsole &&
+           facts.hasWindow && facts.windowIsVisible && facts.stationIsInteractive;
+}
 
 void holdOwnWindowOpen() {
-    if (ownsConsoleWindow(platform::processesOnConsole())) {
+    if (holdsWindowOpen(platform::consoleFacts())) {
         platform::waitForEnterAtConsole(PRESS_ENTER);
     }
 }

@@ -16,7 +16,7 @@ std::string firstCharacters(std::string_view name, std::size_t count) {
     return std::string(name.substr(0, count));
 }
 
-std::size_t processesOnConsole() { return 0; }
+ConsoleFacts consoleFacts() { return {}; }
 
 void waitForEnterAtConsole(std::string_view /*line*/) {}
 

@@ -179,9 +179,20 @@ std::string firstCharacters(std::string_view name, std::size_t count) {
     return std::string(name);
 }
 
-std::size_t processesOnConsole() {
+ConsoleFacts consoleFacts() {
+    ConsoleFacts facts;
     DWORD processes[2];
-    return GetConsoleProcessList(processes, 2);
+    facts.processesOnConsole = GetConsoleProcessList(processes, 2);
+    facts.inputIsConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE));
+    facts.outputIsConsole = isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+    HWND window = GetConsoleWindow();
+    facts.hasWindow = window != nullptr;
+    facts.windowIsVisible = window != nullptr && IsWindowVisible(window);
+    USEROBJECTFLAGS station{};
+    facts.stationIsInteractive = GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS,
+                                                           &station, sizeof station, nullptr) &&
+                                 (station.dwFlags & WSF_VISIBLE) != 0;
+    return facts;
 }
 
 void waitForEnterAtConsole(std::string_view line) {

@@ -68,12 +68,8 @@ std::string firstCharacters(std::string_view name, std::size_t count);
 
 // When ravitol made its console window itself (started by a double click or
 // a report dropped onto it), the window would close with the advice; this
-// asks for Enter first. Does nothing otherwise.
+// asks for Enter first. Does nothing where no person is plainly looking.
 void holdOwnWindowOpen();
-
-// The decision behind holdOwnWindowOpen: a window is ravitol's own when no
-// other process is attached to it.
-bool ownsConsoleWindow(std::size_t processesOnConsole);
 
 struct ByteSource;
 class KeySearch;
