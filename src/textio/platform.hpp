@@ -56,9 +56,6 @@ bool isTerminal(Stream stream);
 // character the code page lacks as '?'.
 std::string toConsoleCodePage(std::string_view name);
 
-// The first `count` characters of a name as arguments() gives it.
-std::string firstCharacters(std::string_view name, std::size_t count);
-
 // What the platform can tell about the console this process runs on, for
 // deciding whether a person is looking at it. All zero where there is no
 // console, or no such thing on the platform.

@@ -167,18 +167,6 @@ std::string toConsoleCodePage(std::string_view name) {
     return fromWide(toWide(name), codePage != 0 ? codePage : GetOEMCP());
 }
 
-std::string firstCharacters(std::string_view name, std::size_t count) {
-    // Characters, not bytes: a UTF-8 character starts at every byte that is
-    // not a continuation byte.
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && seen++ == count) {
-            return std::string(name.substr(0, i));
-        }
-    }
-    return std::string(name);
-}
-
 ConsoleFacts consoleFacts() {
     ConsoleFacts facts;
     DWORD processes[2];

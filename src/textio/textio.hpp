@@ -59,11 +59,13 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 bool fileExists(const std::string& name);
 
 // A file name as the console shows it: in the console's code page, with a
-// character it lacks and every control character shown as '?', so that a
-// name can neither break a line nor send escapes to the terminal.
+// character it lacks and every control character (C0, DEL, C1 and the
+// bidirectional overrides) shown as '?', so that a name can neither break a
+// line nor send escapes to the terminal nor read as another name.
 std::string nameForConsole(std::string_view name);
 
-// The first `count` characters of a name, as the platform counts them.
+// The first `count` characters of a name: of UTF-8 (every name on
+// Windows), whole characters; of other bytes, one a byte.
 std::string firstCharacters(std::string_view name, std::size_t count);
 
 // When ravitol made its console window itself (started by a double click or
