@@ -50,8 +50,12 @@ void ConsoleWriter::flush() {
 void ConsoleWriter::prompt(std::string_view text) {
     write(text);
     flush();
+    // Through a pipe the prompt reaches whatever the next program shows
+    // (`ravitol /i | tee advice.txt`); shown on standard error too, it
+    // would stand there twice.
     if (platform::isTerminal(platform::Stream::input) &&
-        !platform::isTerminal(platform::Stream::output)) {
+        !platform::isTerminal(platform::Stream::output) &&
+        !platform::isPipe(platform::Stream::output)) {
         std::string ignored;
         platform::writeAll(platform::Stream::error, text, ignored);
     }

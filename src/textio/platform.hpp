@@ -52,6 +52,9 @@ std::string_view errorLineEnd();
 
 bool isTerminal(Stream stream);
 
+// True for a pipe (or a socket): another program reads what is written.
+bool isPipe(Stream stream);
+
 // A name (as arguments() gives it) in the console's output code page, a
 // character the code page lacks as '?'.
 std::string toConsoleCodePage(std::string_view name);

@@ -138,16 +138,28 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& why) {
     return true;
 }
 
-bool isTerminal(Stream stream) {
+namespace {
+
+int descriptorOf(Stream stream) {
     switch (stream) {
         case Stream::input:
-            return ::isatty(STDIN_FILENO) == 1;
+            return STDIN_FILENO;
         case Stream::output:
-            return ::isatty(STDOUT_FILENO) == 1;
+            return STDOUT_FILENO;
         case Stream::error:
-            return ::isatty(STDERR_FILENO) == 1;
+            return STDERR_FILENO;
     }
-    return false;
+    return -1;
+}
+
+}  // namespace
+
+bool isTerminal(Stream stream) { return ::isatty(descriptorOf(stream)) == 1; }
+
+bool isPipe(Stream stream) {
+    struct stat info {};
+    return ::fstat(descriptorOf(stream), &info) == 0 &&
+           (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
 }  // namespace ravitol::platform

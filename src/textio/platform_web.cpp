@@ -97,4 +97,6 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& /*why*/) {
 // DS question is asked by the page itself.
 bool isTerminal(Stream /*stream*/) { return false; }
 
+bool isPipe(Stream /*stream*/) { return false; }
+
 }  // namespace ravitol::platform

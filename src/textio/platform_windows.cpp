@@ -155,12 +155,19 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& why) {
 
 std::string_view errorLineEnd() { return "\r\n"; }
 
-bool isTerminal(Stream stream) {
-    DWORD which = stream == Stream::input    ? STD_INPUT_HANDLE
-                  : stream == Stream::output ? STD_OUTPUT_HANDLE
-                                             : STD_ERROR_HANDLE;
-    return isConsole(GetStdHandle(which));
+namespace {
+
+HANDLE handleOf(Stream stream) {
+    return GetStdHandle(stream == Stream::input    ? STD_INPUT_HANDLE
+                        : stream == Stream::output ? STD_OUTPUT_HANDLE
+                                                   : STD_ERROR_HANDLE);
 }
+
+}  // namespace
+
+bool isTerminal(Stream stream) { return isConsole(handleOf(stream)); }
+
+bool isPipe(Stream stream) { return GetFileType(handleOf(stream)) == FILE_TYPE_PIPE; }
 
 std::string toConsoleCodePage(std::string_view name) {
     UINT codePage = GetConsoleOutputCP();

@@ -43,9 +43,9 @@ public:
     void writeLine(std::string_view text = {});  // ends the line with CR LF
     void flush();
     // A prompt stands on the console, without a line end, while the answer
-    // is typed behind it. When standard output goes to a file but the
-    // answer comes from a terminal, the prompt is shown on standard error
-    // too, or the screen would stay blank.
+    // is typed behind it. When standard output goes to a file (not a pipe)
+    // but the answer comes from a terminal, the prompt is shown on standard
+    // error too, or the screen would stay blank.
     void prompt(std::string_view text);
 };
 
