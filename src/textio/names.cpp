@@ -1,11 +1,88 @@
-// The command line and file names: as the platform passes them, and as the
-// console can show them.
+// The command line and file names: as the platform passes them, how many
+// characters they hold, and how the console can show them.
 #include "platform.hpp"
 #include "textio.hpp"
 
 #include <algorithm>
 
 namespace ravitol {
+
+namespace {
+
+// A character read from UTF-8; length 0 where the bytes are not UTF-8.
+struct Utf8Character {
+    std::size_t length = 0;
+    char32_t code = 0;
+};
+
+Utf8Character characterAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        return {.length = 1, .code = lead};
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) {
+        return {};
+    }
+    char32_t code = lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return {};
+        }
+        code = code << 6 | (next & 0x3Fu);
+    }
+    // An overlong form, a surrogate or a code beyond Unicode is not UTF-8.
+    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < SMALLEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return {};
+    }
+    return {.length = length, .code = code};
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterAt(text, at).length;
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Controls a terminal may obey although they sit above ASCII: the C1 set
+// (CSI, U+009B, starts an escape as ESC [ does) and the bidirectional
+// overrides and isolates, which make a name read as another.
+bool isHiddenControl(char32_t code) {
+    return (code >= 0x80 && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+std::string hiddenControlsMarked(std::string_view name) {
+    std::string shown;
+    shown.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8Character character = characterAt(name, at);
+        if (character.length == 0) {
+            // A byte of another encoding is shown as it is, but a raw C1
+            // byte is a control to an 8-bit terminal.
+            const auto byte = static_cast<unsigned char>(name[at]);
+            shown += byte >= 0x80 && byte <= 0x9F ? '?' : name[at];
+            ++at;
+            continue;
+        }
+        if (isHiddenControl(character.code)) {
+            shown += '?';
+        } else {
+            shown.append(name.substr(at, character.length));
+        }
+        at += character.length;
+    }
+    return shown;
+}
+
+}  // namespace
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     return platform::arguments(argc, argv);
@@ -32,7 +109,7 @@ bool expandWildcards(const std::string& argument, std::vector<std::string>& name
 }
 
 std::string nameForConsole(std::string_view name) {
-    std::string shown = platform::toConsoleCodePage(name);
+    std::string shown = platform::toConsoleCodePage(hiddenControlsMarked(name));
     for (char& c : shown) {
         auto code = static_cast<unsigned char>(c);
         if (code < 32 || code == 127) {
@@ -43,7 +120,16 @@ std::string nameForConsole(std::string_view name) {
 }
 
 std::string firstCharacters(std::string_view name, std::size_t count) {
-    return platform::firstCharacters(name, count);
+    // Bytes that are not UTF-8 are a name in some other encoding, whose
+    // characters cannot be told apart: they count one a byte.
+    if (!isUtf8(name)) {
+        return std::string(name.substr(0, count));
+    }
+    std::size_t end = 0;
+    for (std::size_t seen = 0; seen < count && end < name.size(); ++seen) {
+        end += characterAt(name, end).length;
+    }
+    return std::string(name.substr(0, end));
 }
 
 }  // namespace ravitol

@@ -1,5 +1,6 @@
 // Standard output, where the program's own texts go, and standard error,
 // where its diagnostics go.
+#include "hold.hpp"
 #include "platform.hpp"
 #include "textio.hpp"
 
@@ -49,8 +50,12 @@ void ConsoleWriter::flush() {
 void ConsoleWriter::prompt(std::string_view text) {
     write(text);
     flush();
+    // Through a pipe the prompt reaches whatever the next program shows
+    // (`ravitol /i | tee advice.txt`); shown on standard error too, it
+    // would stand there twice.
     if (platform::isTerminal(platform::Stream::input) &&
-        !platform::isTerminal(platform::Stream::output)) {
+        !platform::isTerminal(platform::Stream::output) &&
+        !platform::isPipe(platform::Stream::output)) {
         std::string ignored;
         platform::writeAll(platform::Stream::error, text, ignored);
     }
@@ -96,10 +101,17 @@ void StatusLine::clear() {
     platform::writeAll(platform::Stream::error, line, ignored);
 }
 
-bool ownsConsoleWindow(std::size_t processesOnConsole) { return processesOnConsole == 1; }
+bool holdsWindowOpen(const platform::ConsoleFacts& facts) {
+    // Being alone on the console is not enough: a scheduler, a service or a
+    // program started with CREATE_NO_WINDOW also gets a console of its own,
+    // and nobody would ever press Enter there. Explorer never redirects the
+    // standard streams, so a redirected one means a program is in charge.
+    return facts.processesOnConsole == 1 && facts.inputIsConsole && facts.outputIsConsole &&
+           facts.hasWindow && facts.windowIsVisible && facts.stationIsInteractive;
+}
 
 void holdOwnWindowOpen() {
-    if (ownsConsoleWindow(platform::processesOnConsole())) {
+    if (holdsWindowOpen(platform::consoleFacts())) {
         platform::waitForEnterAtConsole(PRESS_ENTER);
     }
 }

@@ -52,16 +52,27 @@ std::string_view errorLineEnd();
 
 bool isTerminal(Stream stream);
 
+// True for a pipe (or a socket): another program reads what is written.
+bool isPipe(Stream stream);
+
 // A name (as arguments() gives it) in the console's output code page, a
 // character the code page lacks as '?'.
 std::string toConsoleCodePage(std::string_view name);
 
-// The first `count` characters of a name as arguments() gives it.
-std::string firstCharacters(std::string_view name, std::size_t count);
+// What the platform can tell about the console this process runs on, for
+// deciding whether a person is looking at it. All zero where there is no
+// console, or no such thing on the platform.
+struct ConsoleFacts {
+    std::size_t processesOnConsole = 0;
+    bool inputIsConsole = false;
+    bool outputIsConsole = false;
+    bool hasWindow = false;
+    bool windowIsVisible = false;
+    // False in a service's window station, which nobody can see.
+    bool stationIsInteractive = false;
+};
 
-// How many processes share this process's console window; 0 when it has
-// none or the platform has no such thing.
-std::size_t processesOnConsole();
+ConsoleFacts consoleFacts();
 
 // Shows the line on the console window itself, whatever standard output
 // is, and waits until Enter is pressed there.

@@ -13,11 +13,7 @@ std::string_view errorLineEnd() { return "\n"; }
 
 std::string toConsoleCodePage(std::string_view name) { return std::string(name); }
 
-std::string firstCharacters(std::string_view name, std::size_t count) {
-    return std::string(name.substr(0, count));
-}
-
-std::size_t processesOnConsole() { return 0; }
+ConsoleFacts consoleFacts() { return {}; }
 
 void waitForEnterAtConsole(std::string_view /*line*/) {}
 

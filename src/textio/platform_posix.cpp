@@ -30,19 +30,23 @@ int awayFromStandardStreams(int fd) {
     return moved;
 }
 
-// A named pipe is read once its writer has come: open it again, waiting this
-// time, and make sure it is still the same pipe.
-int waitForWriter(const std::string& name, int fd, const struct stat& info) {
-    int blocking = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    ::close(fd);
-    struct stat now {};
-    if (blocking >= 0 &&
-        (::fstat(blocking, &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino)) {
-        ::close(blocking);
-        errno = ENOENT;
-        return -1;
+// A named pipe is read once its writer has come, as cat reads it. The pipe
+// is never opened a second time: a writer that came first may already have
+// written everything and gone, leaving its bytes in this one open pipe, and
+// a second open would wait forever for another (or open a file put in the
+// pipe's place). Poll reports input, or the hang-up of a writer that came
+// and went, only once a writer has opened it since this open.
+bool waitForWriter(int fd) {
+    pollfd wait{fd, POLLIN, 0};
+    for (;;) {
+        int ready = ::poll(&wait, 1, -1);
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
     }
-    return blocking;
 }
 
 }  // namespace
@@ -61,11 +65,14 @@ Handle openExclusive(const std::string& name, std::string& why) {
         why = IS_DIRECTORY;
         return NO_HANDLE;
     }
-    if (fd >= 0 && S_ISFIFO(info.st_mode)) {
-        fd = waitForWriter(name, fd, info);
-    }
     if (fd >= 0) {
         fd = awayFromStandardStreams(fd);
+    }
+    if (fd >= 0 && S_ISFIFO(info.st_mode) && !waitForWriter(fd)) {
+        int failure = errno;
+        ::close(fd);
+        fd = -1;
+        errno = failure;
     }
     if (fd < 0) {
         why = errno == ENOENT ? std::string(NOT_FOUND) : std::strerror(errno);
@@ -132,16 +139,28 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& why) {
     return true;
 }
 
-bool isTerminal(Stream stream) {
+namespace {
+
+int descriptorOf(Stream stream) {
     switch (stream) {
         case Stream::input:
-            return ::isatty(STDIN_FILENO) == 1;
+            return STDIN_FILENO;
         case Stream::output:
-            return ::isatty(STDOUT_FILENO) == 1;
+            return STDOUT_FILENO;
         case Stream::error:
-            return ::isatty(STDERR_FILENO) == 1;
+            return STDERR_FILENO;
     }
-    return false;
+    return -1;
+}
+
+}  // namespace
+
+bool isTerminal(Stream stream) { return ::isatty(descriptorOf(stream)) == 1; }
+
+bool isPipe(Stream stream) {
+    struct stat info {};
+    return ::fstat(descriptorOf(stream), &info) == 0 &&
+           (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
 bool isFolder(const std::string& name) {

@@ -174,4 +174,6 @@ bool listFolder(const std::string& folder, std::vector<std::string>& files, std:
     return true;
 }
 
+bool isPipe(Stream /*stream*/) { return false; }
+
 }  // namespace ravitol::platform

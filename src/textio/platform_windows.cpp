@@ -155,33 +155,39 @@ bool writeAll(Stream stream, std::string_view bytes, std::string& why) {
 
 std::string_view errorLineEnd() { return "\r\n"; }
 
-bool isTerminal(Stream stream) {
-    DWORD which = stream == Stream::input    ? STD_INPUT_HANDLE
-                  : stream == Stream::output ? STD_OUTPUT_HANDLE
-                                             : STD_ERROR_HANDLE;
-    return isConsole(GetStdHandle(which));
+namespace {
+
+HANDLE handleOf(Stream stream) {
+    return GetStdHandle(stream == Stream::input    ? STD_INPUT_HANDLE
+                        : stream == Stream::output ? STD_OUTPUT_HANDLE
+                                                   : STD_ERROR_HANDLE);
 }
+
+}  // namespace
+
+bool isTerminal(Stream stream) { return isConsole(handleOf(stream)); }
+
+bool isPipe(Stream stream) { return GetFileType(handleOf(stream)) == FILE_TYPE_PIPE; }
 
 std::string toConsoleCodePage(std::string_view name) {
     UINT codePage = GetConsoleOutputCP();
     return fromWide(toWide(name), codePage != 0 ? codePage : GetOEMCP());
 }
 
-std::string firstCharacters(std::string_view name, std::size_t count) {
-    // Characters, not bytes: a UTF-8 character starts at every byte that is
-    // not a continuation byte.
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && seen++ == count) {
-            return std::string(name.substr(0, i));
-        }
-    }
-    return std::string(name);
-}
-
-std::size_t processesOnConsole() {
+ConsoleFacts consoleFacts() {
+    ConsoleFacts facts;
     DWORD processes[2];
-    return GetConsoleProcessList(processes, 2);
+    facts.processesOnConsole = GetConsoleProcessList(processes, 2);
+    facts.inputIsConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE));
+    facts.outputIsConsole = isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+    HWND window = GetConsoleWindow();
+    facts.hasWindow = window != nullptr;
+    facts.windowIsVisible = window != nullptr && IsWindowVisible(window);
+    USEROBJECTFLAGS station{};
+    facts.stationIsInteractive = GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS,
+                                                           &station, sizeof station, nullptr) &&
+                                 (station.dwFlags & WSF_VISIBLE) != 0;
+    return facts;
 }
 
 void waitForEnterAtConsole(std::string_view line) {

@@ -43,9 +43,9 @@ public:
     void writeLine(std::string_view text = {});  // ends the line with CR LF
     void flush();
     // A prompt stands on the console, without a line end, while the answer
-    // is typed behind it. When standard output goes to a file but the
-    // answer comes from a terminal, the prompt is shown on standard error
-    // too, or the screen would stay blank.
+    // is typed behind it. When standard output goes to a file (not a pipe)
+    // but the answer comes from a terminal, the prompt is shown on standard
+    // error too, or the screen would stay blank.
     void prompt(std::string_view text);
 };
 
@@ -92,21 +92,19 @@ bool listFolder(const std::string& folder, std::vector<std::string>& files, std:
 bool expandWildcards(const std::string& argument, std::vector<std::string>& names);
 
 // A file name as the console shows it: in the console's code page, with a
-// character it lacks and every control character shown as '?', so that a
-// name can neither break a line nor send escapes to the terminal.
+// character it lacks and every control character (C0, DEL, C1 and the
+// bidirectional overrides) shown as '?', so that a name can neither break a
+// line nor send escapes to the terminal nor read as another name.
 std::string nameForConsole(std::string_view name);
 
-// The first `count` characters of a name, as the platform counts them.
+// The first `count` characters of a name: of UTF-8 (every name on
+// Windows), whole characters; of other bytes, one a byte.
 std::string firstCharacters(std::string_view name, std::size_t count);
 
 // When ravitol made its console window itself (started by a double click or
 // a report dropped onto it), the window would close with the advice; this
-// asks for Enter first. Does nothing otherwise.
+// asks for Enter first. Does nothing where no person is plainly looking.
 void holdOwnWindowOpen();
-
-// The decision behind holdOwnWindowOpen: a window is ravitol's own when no
-// other process is attached to it.
-bool ownsConsoleWindow(std::size_t processesOnConsole);
 
 struct ByteSource;
 class KeySearch;

@@ -27,6 +27,14 @@ A case is a folder, tests/golden/cases/<group>/<case>:
                                        after the program starts, FROM's
                                        bytes are written to it and it is
                                        closed
+             fifo NAME FROM first      a named pipe NAME whose writer is
+                                       already waiting when the program
+                                       starts: the moment the program opens
+                                       it, FROM's bytes are written and it
+                                       is closed
+             runs COUNT                the program is run COUNT times, each
+                                       in a new copy of the case, and every
+                                       run must give the expected result
              stdin closed              the program starts without a
                                        standard input descriptor at all
              stdin live PROMPT FROM    standard input is a pipe: the stdin
@@ -128,6 +136,7 @@ class Case:
     def read_setup(self, raw):
         arity = {"sparse": 3, "repeat": 4, "lock": 1, "fifo": 3}
         directives, streams = [], {}
+        self.runs = 1
         for line in raw.decode(errors="replace").splitlines():
             words = line.split()
             if not words or words[0].startswith("#"):
@@ -142,6 +151,11 @@ class Case:
                     raise InvalidCase(f"setup: {line!r}: wrong number of words")
                 streams[kind] = words[1:]
                 continue
+            if kind == "runs":
+                if len(words) != 2 or not re.fullmatch(r"[1-9]\d*", words[1]):
+                    raise InvalidCase(f"setup: {line!r}: runs takes a count")
+                self.runs = int(words[1])
+                continue
             if kind not in arity:
                 raise InvalidCase(f"setup: {line!r}: unknown directive")
             if len(words) != arity[kind] + 1:
@@ -151,7 +165,7 @@ class Case:
                     int(words[2])
                 if kind == "repeat":
                     int(words[3], 16)
-                if kind == "fifo":
+                if kind == "fifo" and words[3] != "first":
                     float(words[3])
             except ValueError:
                 raise InvalidCase(f"setup: {line!r}: not a number where one belongs")
@@ -201,7 +215,11 @@ def make_files(case, workdir, command, env):
         elif kind == "fifo":
             os.mkfifo(name)
             with open(os.path.join(workdir, words[2]), "rb") as src:
-                fifos.append(FifoWriter(name, src.read(), float(words[3])))
+                data = src.read()
+            if words[3] == "first":
+                fifos.append(FirstFifoWriter(name, data))
+            else:
+                fifos.append(FifoWriter(name, data, float(words[3])))
     return holders, fifos
 
 
@@ -233,6 +251,44 @@ class FifoWriter(threading.Thread):
             self.problem = "the program closed it before reading all"
         finally:
             os.close(fd)
+
+
+class FirstFifoWriter(threading.Thread):
+    """Waits in a blocking open of the pipe before the program starts, as
+    `cat report > pipe &` does; once the program opens it, writes the bytes
+    at once and closes it."""
+
+    def __init__(self, path, data):
+        super().__init__(daemon=True)
+        self.path, self.data = path, data
+        self.stopped = threading.Event()
+        self.problem = None
+
+    def start(self):
+        super().start()
+        # Long enough for the thread to be inside open() when the program
+        # starts; the open itself cannot say so.
+        time.sleep(0.05)
+
+    def run(self):
+        fd = os.open(self.path, os.O_WRONLY)
+        try:
+            if self.stopped.is_set():
+                self.problem = "the program never opened it"
+                return
+            write_all(fd, self.data)
+        except BrokenPipeError:
+            self.problem = "the program closed it before reading all"
+        finally:
+            os.close(fd)
+
+    def join(self, timeout=None):
+        if self.is_alive():
+            # Still in open(): a reader of our own lets it through.
+            reader = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+            super().join(timeout)
+            os.close(reader)
+        super().join(timeout)
 
 
 def write_all(fd, data):
@@ -332,11 +388,15 @@ def run_case(case, command, workdir, env):
         preexec = None
         if case.stdin_mode == "closed":
             stdin, preexec = None, lambda: os.close(0)
+        for writer in fifos:
+            if isinstance(writer, FirstFifoWriter):
+                writer.start()
         process = subprocess.Popen(command + case.args, cwd=workdir, env=env, stdin=stdin,
                                    stdout=streams["stdout"], stderr=streams["stderr"],
                                    preexec_fn=preexec)
         for writer in fifos:
-            writer.start()
+            if not isinstance(writer, FirstFifoWriter):
+                writer.start()
         try:
             if case.stdin_mode == "live":
                 out, err = run_live(process, case, workdir)
@@ -381,6 +441,19 @@ def update(case, status, out, err):
     print(f"{case.folder}: updated (status {status}, {len(out)} bytes of standard output)")
 
 
+def compare(case, status, out, err):
+    failures = []
+    if out != case.expected:
+        diff = difflib.unified_diff(show(case.expected), show(out),
+                                    "expected stdout", "actual stdout")
+        failures.append("standard output differs:\n" + "".join(diff))
+    if status != case.status:
+        failures.append(f"exit status {status}, expected {case.status}")
+    if case.stderr is not None and plain_text(case.stderr) not in plain_text(err):
+        failures.append(f"standard error lacks {plain_text(case.stderr)!r}")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description="Runs one golden case.")
     parser.add_argument("--program", required=True)
@@ -407,35 +480,32 @@ def main():
         emulator[0] = os.path.abspath(emulator[0])
     command = emulator + [os.path.abspath(options.program)]
     env = dict(os.environ, WINEDEBUG="-all", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    # mkdtemp underneath: a folder of this run's own, so runs side by side
+    # (two builds, two checkouts) never share a file.
     with tempfile.TemporaryDirectory(prefix="ravitol-golden-") as scratch:
-        workdir = os.path.join(scratch, "case")
-        shutil.copytree(folder, workdir)
-        try:
-            status, out, err, failures = run_case(case, command, workdir, env)
-        except InvalidCase as e:
-            print(f"{options.case}: not a valid case: {e}", file=sys.stderr)
-            return INVALID
-        except TimeoutError as e:
-            print(f"{options.case}: {e}")
-            return 1
-
-    if options.update:
-        update(case, status, out, err)
-        return 0
-    if out != case.expected:
-        diff = difflib.unified_diff(show(case.expected), show(out),
-                                    "expected stdout", "actual stdout")
-        failures.append("standard output differs:\n" + "".join(diff))
-    if status != case.status:
-        failures.append(f"exit status {status}, expected {case.status}")
-    if case.stderr is not None and plain_text(case.stderr) not in plain_text(err):
-        failures.append(f"standard error lacks {plain_text(case.stderr)!r}")
-    if failures:
-        print("\n".join(failures))
-        print("standard error was:", err.decode("latin-1"))
-        print("to take this run as the expected result:",
-              shlex.join([sys.argv[0], "--update"] + sys.argv[1:]))
-        return 1
+        for run in range(1 if options.update else case.runs):
+            workdir = os.path.join(scratch, f"run-{run + 1}")
+            shutil.copytree(folder, workdir)
+            try:
+                status, out, err, failures = run_case(case, command, workdir, env)
+            except InvalidCase as e:
+                print(f"{options.case}: not a valid case: {e}", file=sys.stderr)
+                return INVALID
+            except TimeoutError as e:
+                print(f"{options.case}: run {run + 1} of {case.runs}: {e}")
+                return 1
+            if options.update:
+                update(case, status, out, err)
+                return 0
+            failures += compare(case, status, out, err)
+            if failures:
+                if case.runs > 1:
+                    print(f"run {run + 1} of {case.runs}:")
+                print("\n".join(failures))
+                print("standard error was:", err.decode("latin-1"))
+                print("to take this run as the expected result:",
+                      shlex.join([sys.argv[0], "--update"] + sys.argv[1:]))
+                return 1
     return 0
 
 

@@ -3,8 +3,8 @@
 waits for each prompt to stand on the screen, types the answer and Enter,
 and checks the whole screen against the piped golden case of the same
 figures, with the terminal's echo of each answer added. Also: Ctrl-D at the
-first prompt, and standard output redirected to a file while the answers
-are typed at the terminal."""
+first prompt, and standard output redirected to a file, or into a pipe,
+while the answers are typed at the terminal."""
 import os
 import pty
 import select
@@ -125,6 +125,23 @@ def main():
     expected = b"".join(label + answer + b"\n" for label, answer in zip(LABELS, answers))
     ok &= check("prompts behind a redirect (screen)", screen, status, expected)
     ok &= check("prompts behind a redirect (file)", written, status, expected_file)
+
+    # Standard output into a pipe (`ravitol /i | tee advice.txt`): the next
+    # program shows the prompts, so the screen holds only the typed answers,
+    # not a second copy of each prompt.
+    reader, writer = os.pipe()
+    try:
+        # Each answer is typed once the screen shows the echo of the one
+        # before, and nothing after it.
+        echoes = [b""] + [answer + b"\n" for answer in answers[:-1]]
+        screen, status = converse(program, ["/i"], zip(echoes, answers), stdout=writer)
+    finally:
+        os.close(writer)
+    with os.fdopen(reader, "rb") as piped:
+        written = piped.read()
+    expected = b"".join(answer + b"\n" for answer in answers)
+    ok &= check("prompts into a pipe (screen)", screen, status, expected)
+    ok &= check("prompts into a pipe (pipe)", written, status, expected_file)
     return 0 if ok else 1
 
 

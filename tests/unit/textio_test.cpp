@@ -347,11 +347,5 @@ TEST(NameForConsole, ShowsControlCharactersAsQuestionMarks) {
     EXPECT_EQ(nameForConsole("a\x1b]0;title\x07z\r\n\x7f.txt"), "a?]0;title?z???.txt");
 }
 
-TEST(ConsoleWindow, IsHeldOpenOnlyWhenRavitolAloneIsOnIt) {
-    EXPECT_FALSE(ownsConsoleWindow(0));  // no console, or not a platform with windows
-    EXPECT_TRUE(ownsConsoleWindow(1));   // started by a double click or a drop
-    EXPECT_FALSE(ownsConsoleWindow(2));  // started from cmd or PowerShell
-}
-
 }  // namespace
 }  // namespace ravitol
