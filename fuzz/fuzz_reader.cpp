@@ -85,8 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ravitol::KeyboardReader typed(name, blockSize);
     model::Keyboard keyboard{text};
     while (keyboard.i < text.size()) {
-        if (typed.atEnd() || typed.readLine() != keyboard.readLine()) {
+        if (typed.atEnd()) {
             std::abort();
+        }
+        std::string line;
+        bool refused = false;
+        try {
+            line = typed.readLine();
+        } catch (const ravitol::RunError&) {
+            refused = true;
+        }
+        const std::string expected = keyboard.readLine();
+        if (refused != keyboard.refused || (!refused && line != expected)) {
+            std::abort();
+        }
+        if (refused) {
+            return 0;
         }
     }
     if (!typed.atEnd() || !typed.readLine().empty()) {

@@ -45,8 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!token) {
             return 0;
         }
-        if (reader.readLine() != keyboard.readLine()) {
+        std::string line;
+        bool refused = false;
+        try {
+            line = reader.readLine();
+        } catch (const ravitol::RunError&) {
+            refused = true;
+        }
+        const std::string typedLine = keyboard.readLine();
+        if (refused != keyboard.refused || (!refused && line != typedLine)) {
             std::abort();
+        }
+        if (refused) {
+            return 0;
         }
     }
 }

@@ -70,14 +70,17 @@ inline std::vector<std::string> reportLines(std::string_view s) {
     return lines;
 }
 
-// Standard input under the keyboard rules.
+// Standard input under the keyboard rules. A NUL byte in a line the
+// keyboard reads refuses the input.
 struct Keyboard {
     std::string_view s;
     std::size_t i = 0;
+    bool refused = false;
 
     std::string readLine() {
         std::string line;
         while (i < s.size() && !isLineEnd(s[i])) {
+            refused = refused || s[i] == '\0';
             if (s[i] != CTRL_Z && line.size() < 254) {
                 line += s[i];
             }
@@ -87,12 +90,14 @@ struct Keyboard {
         return line;
     }
 
-    // The token typed at the DS prompt; nullopt when the input ends first.
+    // The token typed at the DS prompt; nullopt when the input ends first
+    // or is refused.
     std::optional<std::string> readToken() {
         while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') {
+            refused = refused || s[i] == '\0';
             ++i;
         }
-        if (i == s.size()) {
+        if (i == s.size() || refused) {
             return std::nullopt;
         }
         std::string token;
@@ -107,9 +112,13 @@ struct Keyboard {
             token += s[i++];
         }
         while (i < s.size() && !isLineEnd(s[i])) {
+            refused = refused || s[i] == '\0';
             ++i;
         }
         skipLineEnd(s, i);
+        if (refused) {
+            return std::nullopt;
+        }
         return token;
     }
 };

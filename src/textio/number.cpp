@@ -23,7 +23,15 @@ std::uint32_t parseUnsignedToken(std::string_view token) {
         radix = 8;
         digits.remove_prefix(1);
     }
-    const std::string subject = "\"" + std::string(token) + "\"";
+    // A refused answer is shown as names are: a control character or a byte
+    // the terminal might take for one becomes '?'.
+    std::string shown(token);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 0x7F) {
+            c = '?';
+        }
+    }
+    const std::string subject = "\"" + shown + "\"";
     if (digits.empty()) {
         throw RunError(subject, "invalid number");
     }

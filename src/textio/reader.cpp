@@ -182,7 +182,9 @@ struct ByteSource {
     // Reads more bytes behind the unread ones. False when none were added:
     // the input has ended, or the buffer is full of unread bytes.
     bool fill() {
-        if (eof) {
+        // Bytes held back to look for a byte-order mark are still to come
+        // after the input itself has ended.
+        if (eof && undecoded.empty()) {
             return false;
         }
         if (pos == end) {
@@ -204,7 +206,7 @@ struct ByteSource {
                 end += added;
                 return true;
             }
-            if (eof) {
+            if (eof && undecoded.empty()) {
                 return false;
             }
         }
@@ -224,18 +226,14 @@ struct ByteSource {
     // Called with a CR or LF as the next byte.
     void consumeLineEnd() { pendingLf = data()[pos++] == '\r'; }
 
-    enum class CtrlZ { endsInput, isOrdinary };
-
-    // Drops the rest of the current line and its line end. Under the
-    // report's rules a Ctrl-Z stops the skipping and stays unread, so the
+    // Drops the rest of the current line and its line end, under the
+    // report's rules: a Ctrl-Z stops the skipping and stays unread, so the
     // input ends there.
-    void skipRestOfLine(CtrlZ ctrlZRule) {
+    void skipRestOfLine() {
         while (available()) {
             std::uint64_t from = offset();
-            std::uint64_t stop = std::min(cr.next(*this, from), lf.next(*this, from));
-            if (ctrlZRule == CtrlZ::endsInput) {
-                stop = std::min(stop, ctrlZ.next(*this, from));
-            }
+            const std::uint64_t stop =
+                std::min({cr.next(*this, from), lf.next(*this, from), ctrlZ.next(*this, from)});
             if (stop == NOWHERE) {
                 pos = end;
                 continue;
@@ -611,7 +609,7 @@ std::string_view TextReader::readLine() {
             break;
         }
         if (line_.size() == REPORT_LINE_MAX) {
-            s.skipRestOfLine(ByteSource::CtrlZ::endsInput);
+            s.skipRestOfLine();
             break;
         }
     }
@@ -663,6 +661,36 @@ void TextReader::skipToCandidateLine() {
     }
 }
 
+namespace {
+
+// Typed text never holds a NUL byte, while UTF-16 without its byte-order
+// mark holds one beside every ASCII character. Read as bytes it would give
+// figures nobody typed, so the keyboard refuses it.
+constexpr std::string_view NUL_REFUSED =
+    "holds a NUL byte: not typed text (UTF-16 without a byte-order mark?)";
+
+[[noreturn]] void refuseNul(const ByteSource& s) { throw RunError(s.name, NUL_REFUSED); }
+
+// Drops the rest of a typed line and its line end; a Ctrl-Z there is an
+// ordinary character.
+void skipRestOfTypedLine(ByteSource& s) {
+    while (s.available()) {
+        const char* first = s.data() + s.pos;
+        const char* last = s.data() + s.end;
+        const char* lineEnd = findLineEnd(first, last);
+        if (findByte(first, lineEnd, '\0') != lineEnd) {
+            refuseNul(s);
+        }
+        s.pos += static_cast<std::size_t>(lineEnd - first);
+        if (lineEnd < last) {
+            s.consumeLineEnd();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 KeyboardReader::KeyboardReader() : source_(&standardInputSource()) {}
 
 KeyboardReader::KeyboardReader(const std::string& fileName, std::size_t blockSize) {
@@ -691,6 +719,9 @@ std::string_view KeyboardReader::readLine() {
             s.consumeLineEnd();
             break;
         }
+        if (c == '\0') {
+            refuseNul(s);
+        }
         ++s.pos;
         if (c != CTRL_Z && line_.size() < KEYBOARD_LINE_MAX) {
             line_ += c;
@@ -708,14 +739,21 @@ std::uint32_t KeyboardReader::readUnsignedToken() {
         if (!s.available()) {
             throw RunError(s.name, "ended before a number was given");
         }
-        if (static_cast<unsigned char>(s.data()[s.pos]) > ' ') {
+        const char c = s.data()[s.pos];
+        if (static_cast<unsigned char>(c) > ' ') {
             break;
+        }
+        if (c == '\0') {
+            refuseNul(s);
         }
         ++s.pos;
     }
     std::string token;
     while (token.size() < TOKEN_MAX && s.available()) {
         char c = s.data()[s.pos];
+        if (c == '\0') {
+            refuseNul(s);
+        }
         if (static_cast<unsigned char>(c) <= ' ' && c != CTRL_Z) {
             break;
         }
@@ -724,7 +762,7 @@ std::uint32_t KeyboardReader::readUnsignedToken() {
             token += c;
         }
     }
-    s.skipRestOfLine(ByteSource::CtrlZ::isOrdinary);
+    skipRestOfTypedLine(s);
     return parseUnsignedToken(token);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,34 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A folder of this process's own, made afresh under a name no other run
+// holds, so that two test runs side by side never touch each other's files.
+class RunFolder {
+public:
+    RunFolder() {
+        std::random_device random;
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("ravitol-textio-" + std::to_string(random()) + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // A file holding the given bytes for the length of a test.
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes) {
+        static const RunFolder folder;
         static int count = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("ravitol-textio-" + std::to_string(++count) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        path_ = folder.path() / ("file-" + std::to_string(++count));
         std::ofstream(path_, std::ios::binary) << bytes;
     }
     ~TempFile() { std::filesystem::remove(path_); }
@@ -111,6 +132,28 @@ TEST(ReadLine, KeyboardRulesTake254AndDropCtrlZ) {
     }
 }
 
+// ASCII text as UTF-16 without a byte-order mark.
+std::string utf16WithoutMark(std::string_view text, bool littleEndian) {
+    std::string bytes;
+    for (char c : text) {
+        bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
+// Typed text holds no NUL; UTF-16 without its byte-order mark holds one
+// beside every ASCII character, and must not be taken for figures.
+TEST(ReadLine, KeyboardRefusesANulByte) {
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{3}, STDIN_BLOCK_SIZE}) {
+        for (const std::string& bytes :
+             {utf16WithoutMark("4096\r\n", true), utf16WithoutMark("4096\r\n", false),
+              std::string(300, 'k') + std::string(1, '\0') + "\n"}) {
+            EXPECT_THROW(typeAll(bytes, blockSize), RunError)
+                << testing::PrintToString(bytes) << " in blocks of " << blockSize;
+        }
+    }
+}
+
 TEST(ReadLine, BlocksAreJoinedAcrossTheReadBuffer) {
     std::string text;
     Lines expected;
@@ -141,9 +184,21 @@ TEST(ReadLine, DecodesUtf16AndSkipsAUtf8ByteOrderMark) {
     expectLines(utf16(text, true), expected);
     expectLines(utf16(text, false), expected);
     expectLines(utf16(u"odd", true) + "x", Lines{"odd?"});
+    // A low surrogate with no high one before it is a character of its own.
+    expectLines(utf16(u"\xDC00"
+                      u"5",
+                      true),
+                Lines{"?5"});
+    expectLines(utf16(u"\xDC00"
+                      u"5",
+                      false),
+                Lines{"?5"});
     expectLines("\xEF\xBB\xBFone\r\ntwo", Lines{"one", "two"});
     // Bytes that only begin like a byte-order mark are text.
     expectLines("\xEF\xBBx\r\n", Lines{"\xEF\xBBx"});
+    // Held back while they might still be a mark, and handed out after the
+    // input ends, in blocks of one byte too.
+    expectLines("\xEF\xBB", Lines{"\xEF\xBB"});
     expectLines("\xFF", Lines{"\xFF"});
     expectLines("\xFEx\xFF\xFE", Lines{"\xFEx\xFF\xFE"});
 }
@@ -220,12 +275,26 @@ TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
         return text;
     };
     const std::string tail = std::string(KEY) + " 7 bytes\r\n" + std::string(SUMMARY) + "\r\n";
-    const std::vector<std::pair<std::string, std::string>> shapes{
+    // A key ending at the given column of a line that follows a short one.
+    auto keyEndingAt = [](std::size_t column, std::string_view key) {
+        return "ab\r\n" + std::string(column - key.size(), '.') + std::string(key) + " 5 bytes\r\n";
+    };
+    std::vector<std::pair<std::string, std::string>> shapes{
         {"ordinary lines", repeat("  Segment 12 Code 4,096 bytes owner SERVER.NLM\r\n", 60) + tail},
         {"near misses", repeat("| NLM/VM Memory    : 12 bytes\r\n", 60) + tail},
         {"one long line", repeat("Segment 12 | NLM/VM Memory ", 60) + tail},
         {"CR-only line ends", repeat("  Segment 12 Code\r", 60) + tail},
         {"the key without a number", repeat(std::string(KEY) + " none\r\n", 60) + tail},
+        {"the key without a number, LF line ends", repeat(std::string(KEY) + " see below\n", 60) +
+                                                       std::string(KEY) + " 1,000 bytes\n" + tail},
+        {"key lines whose only digits are zeros or nines",
+         repeat(std::string(KEY) + " 0 Bytes\r\n" + std::string(KEY) + " 9 Bytes\r\n", 20) + tail},
+        {"keys right after a copy of their first byte",
+         repeat("||" + std::string(KEY.substr(1)) +
+                    " 1 \r\n  DS.NLM 2 Bytes\r\nLLogical Memory "
+                    "Summary Information\r\n",
+                20) +
+             tail},
         {"the key past column 255",
          repeat(std::string(250, '.') + std::string(KEY) + " 5 \r", 30) + tail},
         {"DS.NLM without a size", repeat(" DS.NLM 20217.07 eDirectory\r\n", 60) + tail},
@@ -244,6 +313,26 @@ TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
          repeat(" DS.NLM 7 bytes" + std::string(250, '.') + std::string(SUMMARY) + "\r", 20) +
              tail},
     };
+    for (std::size_t column : {254u, 255u, 256u}) {
+        for (std::string_view key : {KEY, SUMMARY, DS}) {
+            shapes.emplace_back(
+                "\"" + std::string(key) + "\" ending at column " + std::to_string(column),
+                repeat(keyEndingAt(column, key), 3) + tail);
+        }
+    }
+    // Every anchor the search may choose: filler made of every byte of the
+    // key but one makes that one the rarest.
+    for (std::size_t i = 0; i < KEY.size(); ++i) {
+        std::string filler;
+        for (std::size_t j = 0; j < KEY.size(); ++j) {
+            if (KEY[j] != KEY[i]) {
+                filler += KEY[j];
+            }
+        }
+        shapes.emplace_back("anchored on byte " + std::to_string(i),
+                            repeat(filler + "\r\n", 3) + "|" + std::string(KEY) + " 5 \r\n" +
+                                std::string(1, KEY[i]) + std::string(KEY) + " 6 \r\n" + tail);
+    }
     for (const auto& [shape, bytes] : shapes) {
         expectSameKeyLines(bytes, oneKey, shape);
         expectSameKeyLines(bytes, keyWithNumber, shape);
@@ -269,6 +358,24 @@ TEST(NextLineWith, FindsAKeyLineAcrossABlockBoundaryAtEveryOffset) {
     }
 }
 
+// A line whose key stands past column 255 and runs past the end of the
+// block: the key line after it, in the next block, is still found.
+TEST(NextLineWith, AKeyPastColumn255CutByTheBlockEndHidesNoLaterKeyLine) {
+    const std::array keys{ReportKey{.text = KEY, .needs = ReportKey::Needs::aDigit}};
+    const std::string keyLine = std::string(KEY) + " 42 bytes";
+    constexpr std::size_t BLOCK = 512;
+    for (std::size_t pad = 0; pad < BLOCK; pad += 7) {
+        std::string bytes = std::string(pad, '-') + "\r\n" + std::string(260, '.') +
+                            std::string(KEY) + " 5 \r" + keyLine + "\r";
+        TempFile file(bytes);
+        TextReader reader(BLOCK);
+        ASSERT_TRUE(reader.openFile(file.name()));
+        std::optional<TextReader::KeyLine> line = reader.nextLineWith(keys);
+        ASSERT_TRUE(line.has_value()) << "pad " << pad;
+        EXPECT_EQ(line->text, keyLine) << "pad " << pad;
+    }
+}
+
 TEST(ReadUnsignedToken, SkipsBlankLinesThenDropsTheRestOfTheLine) {
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{4}, STDIN_BLOCK_SIZE}) {
         TempFile file("\r\n\r\n  4096 and more\r\nnext\r\n\t$1000\nlast");
@@ -278,6 +385,16 @@ TEST(ReadUnsignedToken, SkipsBlankLinesThenDropsTheRestOfTheLine) {
         EXPECT_EQ(reader.readUnsignedToken(), 4096u);
         EXPECT_EQ(reader.readLine(), "last");
         EXPECT_THROW(reader.readUnsignedToken(), RunError);
+    }
+}
+
+TEST(ReadUnsignedToken, RefusesANulByteAroundTheAnswer) {
+    for (const std::string& bytes :
+         {utf16WithoutMark("16\r\n", true), utf16WithoutMark("16", false),
+          std::string("16 and\0more\r\n", 13)}) {
+        TempFile file(bytes);
+        KeyboardReader reader(file.name(), 4);
+        EXPECT_THROW(reader.readUnsignedToken(), RunError) << testing::PrintToString(bytes);
     }
 }
 
@@ -309,13 +426,16 @@ TEST(ParseUnsignedToken, RejectsWhatIsNotAnUnsignedNumber) {
     }
 }
 
-TEST(ParseUnsignedToken, NamesTheTokenInItsMessage) {
-    try {
-        parseUnsignedToken("12a");
-        FAIL();
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.subject(), "\"12a\"");
-        EXPECT_EQ(error.problem(), "invalid number");
+TEST(ParseUnsignedToken, NamesTheTokenInItsMessageWithoutItsControls) {
+    for (auto [token, subject] :
+         {std::pair{"12a", "\"12a\""}, std::pair{"5\x7f\xc2\x9b[31m", "\"5???[31m\""}}) {
+        try {
+            parseUnsignedToken(token);
+            ADD_FAILURE() << token;
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.subject(), subject);
+            EXPECT_EQ(error.problem(), "invalid number");
+        }
     }
 }
 
