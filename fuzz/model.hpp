@@ -2,6 +2,8 @@
 // clarity rather than speed. The fuzz targets check the program against it.
 #pragma once
 
+#include "textio/textio.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +70,23 @@ inline std::vector<std::string> reportLines(std::string_view s) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// Whether a line holds the key together with what it needs: the rule the
+// key search applies, written plainly.
+inline bool holds(std::string_view line, const ravitol::ReportKey& key) {
+    if (line.find(key.text) == std::string_view::npos) {
+        return false;
+    }
+    switch (key.needs) {
+        case ravitol::ReportKey::Needs::nothing:
+            return true;
+        case ravitol::ReportKey::Needs::aDigit:
+            return line.find_first_of("0123456789") != std::string_view::npos;
+        case ravitol::ReportKey::Needs::text:
+            return line.find(key.neededText) != std::string_view::npos;
+    }
+    return false;
 }
 
 // Standard input under the keyboard rules. A NUL byte in a line the

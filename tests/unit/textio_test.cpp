@@ -1,11 +1,17 @@
-// The line rules of the reader, the key-line search, the text encodings, the
-// number typed at the DS prompt, the exclusive open of a report, and how
-// names are shown.
+// The line rules of the reader, the key-line search, the text encodings,
+// the token typed at the DS prompt, reads that fail or arrive piecemeal, the
+// exclusive open of a report, and how names are shown.
 #include "textio/textio.hpp"
+#include "../../fuzz/model.hpp"
+#include "textio/input.hpp"
+#include "textio/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,9 +77,20 @@ Lines readAll(const std::string& bytes, std::size_t blockSize = FILE_BLOCK_SIZE)
     return lines;
 }
 
+// A file typed at the keyboard, read in blocks of the given size.
+struct Typed {
+    Typed(const std::string& bytes, std::size_t blockSize)
+        : file(bytes), source(ByteSource::open(file.name(), blockSize, why)), reader(*source) {}
+
+    TempFile file;
+    std::string why;
+    std::unique_ptr<ByteSource> source;
+    KeyboardReader reader;
+};
+
 Lines typeAll(const std::string& bytes, std::size_t blockSize = STDIN_BLOCK_SIZE) {
-    TempFile file(bytes);
-    KeyboardReader reader(file.name(), blockSize);
+    Typed typed(bytes, blockSize);
+    KeyboardReader& reader = typed.reader;
     Lines lines;
     while (!reader.atEnd()) {
         lines.emplace_back(reader.readLine());
@@ -203,23 +220,6 @@ TEST(ReadLine, DecodesUtf16AndSkipsAUtf8ByteOrderMark) {
     expectLines("\xFEx\xFF\xFE", Lines{"\xFEx\xFF\xFE"});
 }
 
-// Whether a line holds the key together with what it needs: the rule that
-// nextLineWith applies, written plainly.
-bool holds(std::string_view line, const ReportKey& key) {
-    if (line.find(key.text) == std::string_view::npos) {
-        return false;
-    }
-    switch (key.needs) {
-        case ReportKey::Needs::nothing:
-            return true;
-        case ReportKey::Needs::aDigit:
-            return line.find_first_of("0123456789") != std::string_view::npos;
-        case ReportKey::Needs::text:
-            return line.find(key.neededText) != std::string_view::npos;
-    }
-    return false;
-}
-
 using KeyLines = std::vector<std::pair<std::string, std::size_t>>;
 
 // Reading every line and testing it is the rule; nextLineWith must find the
@@ -234,7 +234,7 @@ KeyLines linesWithKeys(const std::string& bytes, std::span<const ReportKey> keys
         while (!reader.atEnd()) {
             std::string_view line = reader.readLine();
             for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (holds(line, keys[i])) {
+                if (model::holds(line, keys[i])) {
                     found.emplace_back(line, i);
                     break;
                 }
@@ -376,66 +376,98 @@ TEST(NextLineWith, AKeyPastColumn255CutByTheBlockEndHidesNoLaterKeyLine) {
     }
 }
 
-TEST(ReadUnsignedToken, SkipsBlankLinesThenDropsTheRestOfTheLine) {
+TEST(ReadToken, SkipsBlankLinesThenDropsTheRestOfTheLine) {
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{4}, STDIN_BLOCK_SIZE}) {
-        TempFile file("\r\n\r\n  4096 and more\r\nnext\r\n\t$1000\nlast");
-        KeyboardReader reader(file.name(), blockSize);
-        EXPECT_EQ(reader.readUnsignedToken(), 4096u);
+        Typed typed("\r\n\r\n  4096 and more\r\nnext\r\n\t$1000\nlast", blockSize);
+        KeyboardReader& reader = typed.reader;
+        EXPECT_EQ(reader.readToken(), "4096");
         EXPECT_EQ(reader.readLine(), "next");
-        EXPECT_EQ(reader.readUnsignedToken(), 4096u);
+        EXPECT_EQ(reader.readToken(), "$1000");
         EXPECT_EQ(reader.readLine(), "last");
-        EXPECT_THROW(reader.readUnsignedToken(), RunError);
+        EXPECT_THROW(reader.readToken(), RunError);
     }
 }
 
-TEST(ReadUnsignedToken, RefusesANulByteAroundTheAnswer) {
+TEST(ReadToken, RefusesANulByteAroundTheAnswer) {
     for (const std::string& bytes :
          {utf16WithoutMark("16\r\n", true), utf16WithoutMark("16", false),
           std::string("16 and\0more\r\n", 13)}) {
-        TempFile file(bytes);
-        KeyboardReader reader(file.name(), 4);
-        EXPECT_THROW(reader.readUnsignedToken(), RunError) << testing::PrintToString(bytes);
+        Typed typed(bytes, 4);
+        EXPECT_THROW(typed.reader.readToken(), RunError) << testing::PrintToString(bytes);
     }
 }
 
 // An answer that arrives after the first block of standard input.
-TEST(ReadUnsignedToken, FindsAnAnswerBeyondTheFirstBlock) {
-    TempFile file(std::string(200, '\n') + "  $A00000\r\n");
-    KeyboardReader reader(file.name(), 16);
-    EXPECT_EQ(reader.readUnsignedToken(), 10485760u);
+TEST(ReadToken, FindsAnAnswerBeyondTheFirstBlock) {
+    Typed typed(std::string(200, '\n') + "  $A00000\r\n", 16);
+    EXPECT_EQ(typed.reader.readToken(), "$A00000");
 }
 
-TEST(ParseUnsignedToken, AcceptsEveryRadix) {
+// An input handed out read by read as a script says: each string is what
+// one read returns, an empty one the end of the input. A read past the
+// script fails, as a read that waits for what never comes would hang.
+std::unique_ptr<ByteSource> scripted(std::vector<std::string> reads) {
+    auto left = std::make_shared<std::deque<std::string>>(reads.begin(), reads.end());
+    return std::make_unique<ByteSource>(
+        "script", 64, [left](char* into, std::size_t size, std::string& why) -> std::ptrdiff_t {
+            if (left->empty()) {
+                why = "read past the script";
+                return -1;
+            }
+            std::string& next = left->front();
+            const std::size_t count = std::min(size, next.size());
+            std::memcpy(into, next.data(), count);
+            next.erase(0, count);
+            if (next.empty()) {
+                left->pop_front();
+            }
+            return static_cast<std::ptrdiff_t>(count);
+        });
+}
+
+// At a terminal a read returns what has been typed so far and waits for
+// more. The reader waits only for bytes a byte-order mark could still need.
+TEST(PiecemealInput, WaitsOnlyWhileTheFirstBytesMayBeAByteOrderMark) {
     struct Row {
-        const char* token;
-        std::uint32_t value;
+        std::vector<std::string> reads;
+        std::string line;
     };
-    for (Row row : {Row{"4096", 4096}, Row{"+4096", 4096}, Row{"0004096", 4096}, Row{"$1000", 4096},
-                    Row{"0x1000", 4096}, Row{"0X1000", 4096}, Row{"$ffffFFFF", 4294967295},
-                    Row{"$A00000", 10485760}, Row{"0XA00000", 10485760}, Row{"0xabcdef", 11259375},
-                    Row{"%1000000000000", 4096}, Row{"&10000", 4096}, Row{"4294967295", 4294967295},
-                    Row{"0", 0}}) {
-        EXPECT_EQ(parseUnsignedToken(row.token), row.value) << row.token;
+    for (const Row& row : {
+             Row{{"\n"}, ""},
+             Row{{"4\n"}, "4"},
+             Row{{"\xEF\xBB",
+                  "\xBF"
+                  "5\n"},
+                 "5"},
+             Row{{"\xEF", "\xBB",
+                  "\xBF"
+                  "5\n"},
+                 "5"},
+             Row{{"\xFF", "\xFE" + std::string("5\0\n\0", 4)}, "5"},
+             Row{{"\xFE", "\xFF" + std::string("\0"
+                                               "5\0\n",
+                                               4)},
+                 "5"},
+             Row{{"\xEF\xBB", "x\n"}, "\xEF\xBBx"},
+         }) {
+        std::unique_ptr<ByteSource> source = scripted(row.reads);
+        KeyboardReader reader(*source);
+        EXPECT_EQ(reader.readLine(), row.line) << testing::PrintToString(row.reads);
     }
 }
 
-TEST(ParseUnsignedToken, RejectsWhatIsNotAnUnsignedNumber) {
-    for (const char* token : {"", "+", "$", "0x", "%", "&", "-5", "12a", "0x1g", "%102", "&8",
-                              "4294967296", "$100000000", "1.5", "+-1", "0XG"}) {
-        EXPECT_THROW(parseUnsignedToken(token), RunError) << token;
-    }
-}
-
-TEST(ParseUnsignedToken, NamesTheTokenInItsMessageWithoutItsControls) {
-    for (auto [token, subject] :
-         {std::pair{"12a", "\"12a\""}, std::pair{"5\x7f\xc2\x9b[31m", "\"5???[31m\""}}) {
-        try {
-            parseUnsignedToken(token);
-            ADD_FAILURE() << token;
-        } catch (const RunError& error) {
-            EXPECT_EQ(error.subject(), subject);
-            EXPECT_EQ(error.problem(), "invalid number");
-        }
+// A read that fails partway through ends the run (with status 217) after
+// the lines read before it.
+TEST(PiecemealInput, AReadThatFailsPartwayIsARunError) {
+    std::unique_ptr<ByteSource> source = scripted({"4096\r\n", "12"});
+    KeyboardReader reader(*source);
+    EXPECT_EQ(reader.readLine(), "4096");
+    try {
+        reader.readLine();
+        FAIL();
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.subject(), "script");
+        EXPECT_EQ(error.problem(), "cannot read: read past the script");
     }
 }
 
