@@ -1,6 +1,6 @@
 // Microbenchmarks of the reader's hot paths: cutting lines, searching for
 // key lines, and the report's number rule.
-#include "acquire/acquire.hpp"
+#include "acquire/number.hpp"
 #include "textio/textio.hpp"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness::setStandardInput(bytes, blockSize);
 
     ravitol::MemoryFigures figures;
-    ravitol::enterFiguresInteractively(figures);
+    bool refused = false;
+    try {
+        ravitol::enterFiguresInteractively(figures);
+    } catch (const ravitol::RunError&) {
+        refused = true;
+    }
 
     const std::string typed = model::decode(bytes);
     model::Keyboard keyboard{typed};
@@ -23,9 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expected = model::appendDigit(expected, c);
             }
         }
+        if (keyboard.refused) {
+            break;
+        }
         if (figures.*entry.figure != expected) {
             std::abort();
         }
+    }
+    if (refused != keyboard.refused) {
+        std::abort();
     }
     return 0;
 }

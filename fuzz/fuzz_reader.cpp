@@ -2,6 +2,7 @@
 // and the key-line search against reading every line.
 #include "harness.hpp"
 #include "model.hpp"
+#include "textio/keyboard.hpp"
 
 #include <array>
 #include <cstdlib>
@@ -17,21 +18,6 @@ constexpr std::array<ravitol::ReportKey, 2> KEYS{
 constexpr std::array<ravitol::ReportKey, 1> KEY{
     ravitol::ReportKey{.text = "| NLM", .needs = ravitol::ReportKey::Needs::aDigit}};
 
-bool holds(const std::string& line, const ravitol::ReportKey& key) {
-    if (line.find(key.text) == std::string::npos) {
-        return false;
-    }
-    switch (key.needs) {
-        case ravitol::ReportKey::Needs::nothing:
-            return true;
-        case ravitol::ReportKey::Needs::aDigit:
-            return line.find_first_of("0123456789") != std::string::npos;
-        case ravitol::ReportKey::Needs::text:
-            return line.find(key.neededText) != std::string::npos;
-    }
-    return false;
-}
-
 void checkKeyLines(const std::string& name, std::size_t blockSize,
                    const std::vector<std::string>& lines,
                    std::span<const ravitol::ReportKey> keys) {
@@ -41,7 +27,7 @@ void checkKeyLines(const std::string& name, std::size_t blockSize,
     }
     for (const std::string& line : lines) {
         std::size_t firstKey = 0;
-        while (firstKey < keys.size() && !holds(line, keys[firstKey])) {
+        while (firstKey < keys.size() && !model::holds(line, keys[firstKey])) {
             ++firstKey;
         }
         if (firstKey < keys.size()) {
@@ -82,11 +68,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkKeyLines(name, blockSize, lines, KEYS);
     checkKeyLines(name, blockSize, lines, KEY);
 
-    ravitol::KeyboardReader typed(name, blockSize);
+    std::string why;
+    const std::unique_ptr<ravitol::ByteSource> typedSource =
+        ravitol::ByteSource::open(name, blockSize, why);
+    ravitol::KeyboardReader typed(*typedSource);
     model::Keyboard keyboard{text};
     while (keyboard.i < text.size()) {
-        if (typed.atEnd() || typed.readLine() != keyboard.readLine()) {
+        if (typed.atEnd()) {
             std::abort();
+        }
+        std::string line;
+        bool refused = false;
+        try {
+            line = typed.readLine();
+        } catch (const ravitol::RunError&) {
+            refused = true;
+        }
+        const std::string expected = keyboard.readLine();
+        if (refused != keyboard.refused || (!refused && line != expected)) {
+            std::abort();
+        }
+        if (refused) {
+            return 0;
         }
     }
     if (!typed.atEnd() || !typed.readLine().empty()) {

@@ -1,7 +1,9 @@
 // The prompt's number: the token rules of the reader and the radix rules of
 // the conversion, on arbitrary bytes typed at the keyboard.
+#include "acquire/number.hpp"
 #include "harness.hpp"
 #include "model.hpp"
+#include "textio/keyboard.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -24,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Tokens read one after the other, each followed by a line.
-    ravitol::KeyboardReader reader(harness::scratchFile(bytes), blockSize);
+    std::string why;
+    const std::unique_ptr<ravitol::ByteSource> source =
+        ravitol::ByteSource::open(harness::scratchFile(bytes), blockSize, why);
+    ravitol::KeyboardReader reader(*source);
     const std::string typed = model::decode(bytes);
     model::Keyboard keyboard{typed};
     for (;;) {
@@ -32,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional<std::uint32_t> value =
             token ? model::tokenValue(*token) : std::optional<std::uint32_t>();
         try {
-            if (reader.readUnsignedToken() != value.value()) {
+            if (ravitol::parseUnsignedToken(reader.readToken()) != value.value()) {
                 std::abort();
             }
         } catch (const ravitol::RunError&) {
@@ -45,8 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!token) {
             return 0;
         }
-        if (reader.readLine() != keyboard.readLine()) {
+        std::string line;
+        bool refused = false;
+        try {
+            line = reader.readLine();
+        } catch (const ravitol::RunError&) {
+            refused = true;
+        }
+        const std::string typedLine = keyboard.readLine();
+        if (refused != keyboard.refused || (!refused && line != typedLine)) {
             std::abort();
+        }
+        if (refused) {
+            return 0;
         }
     }
 }

@@ -11,14 +11,31 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harness {
 
-// A file name in memory-backed storage, one per process and purpose.
+// A file of this process's own in memory-backed storage, one per purpose,
+// made under a fresh name (mkstemp) so that no other run can hold it, and
+// removed when the process ends.
 inline std::string scratchName(std::string_view purpose) {
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/ravitol-fuzz-" + std::to_string(getpid()) + "-" +
-           std::string(purpose);
+    std::string name = std::string(dir) + "/ravitol-fuzz-" + std::string(purpose) + "-XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        std::abort();
+    }
+    close(fd);
+    static std::vector<std::string> made;
+    if (made.empty()) {
+        std::atexit([] {
+            for (const std::string& file : made) {
+                unlink(file.c_str());
+            }
+        });
+    }
+    made.push_back(name);
+    return name;
 }
 
 inline void writeFile(const std::string& name, std::string_view bytes) {

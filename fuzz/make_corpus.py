@@ -18,15 +18,24 @@ SPECIAL = {"args", "stdin", "stdout", "status", "stderr", "setup", "only", "labe
 LIMIT = 16 * 1024
 # Blocks of 8, 32 and 64 bytes, and the program's own size (0xF0 and up).
 BLOCK_BYTES = [b"\x07", b"\x1f", b"\x3f", b"\xff"]
+# Inputs that once found a fault, kept whole, block size byte included.
+FINDINGS = {
+    # EF BB in blocks of 1 byte: the bytes held back to look for a
+    # byte-order mark were lost once the input had ended.
+    "reader": [b"\x00\xef\xbb"],
+}
+
+
+def put_exact(target, seed):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()[:16]), "wb") as f:
+        f.write(seed)
 
 
 def put(target, data):
-    folder = os.path.join(HERE, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
     for block in BLOCK_BYTES:
-        seed = block + data
-        with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()[:16]), "wb") as f:
-            f.write(seed)
+        put_exact(target, block + data)
 
 
 def read(path):
@@ -65,6 +74,9 @@ def main():
     for report in small_shapes():
         put("reader", report)
         put("scan", b"\x06" + b"4096\r\n" + report)
+    for target, seeds in FINDINGS.items():
+        for seed in seeds:
+            put_exact(target, seed)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 // clarity rather than speed. The fuzz targets check the program against it.
 #pragma once
 
+#include "textio/textio.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,14 +72,34 @@ inline std::vector<std::string> reportLines(std::string_view s) {
     return lines;
 }
 
-// Standard input under the keyboard rules.
+// Whether a line holds the key together with what it needs: the rule the
+// key search applies, written plainly.
+inline bool holds(std::string_view line, const ravitol::ReportKey& key) {
+    if (line.find(key.text) == std::string_view::npos) {
+        return false;
+    }
+    switch (key.needs) {
+        case ravitol::ReportKey::Needs::nothing:
+            return true;
+        case ravitol::ReportKey::Needs::aDigit:
+            return line.find_first_of("0123456789") != std::string_view::npos;
+        case ravitol::ReportKey::Needs::text:
+            return line.find(key.neededText) != std::string_view::npos;
+    }
+    return false;
+}
+
+// Standard input under the keyboard rules. A NUL byte in a line the
+// keyboard reads refuses the input.
 struct Keyboard {
     std::string_view s;
     std::size_t i = 0;
+    bool refused = false;
 
     std::string readLine() {
         std::string line;
         while (i < s.size() && !isLineEnd(s[i])) {
+            refused = refused || s[i] == '\0';
             if (s[i] != CTRL_Z && line.size() < 254) {
                 line += s[i];
             }
@@ -87,12 +109,14 @@ struct Keyboard {
         return line;
     }
 
-    // The token typed at the DS prompt; nullopt when the input ends first.
+    // The token typed at the DS prompt; nullopt when the input ends first
+    // or is refused.
     std::optional<std::string> readToken() {
         while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') {
+            refused = refused || s[i] == '\0';
             ++i;
         }
-        if (i == s.size()) {
+        if (i == s.size() || refused) {
             return std::nullopt;
         }
         std::string token;
@@ -107,9 +131,13 @@ struct Keyboard {
             token += s[i++];
         }
         while (i < s.size() && !isLineEnd(s[i])) {
+            refused = refused || s[i] == '\0';
             ++i;
         }
         skipLineEnd(s, i);
+        if (refused) {
+            return std::nullopt;
+        }
         return token;
     }
 };

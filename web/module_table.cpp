@@ -19,11 +19,13 @@ EMSCRIPTEN_KEEPALIVE int ravitolTable(const char* packedNames, int size) {
     int problems = 0;
     try {
         ravitol::console().write(ravitol::tableHeader());
+        ravitol::console().flush();
         std::string_view rest(packedNames, static_cast<std::size_t>(size));
         while (!rest.empty()) {
             const std::size_t end = rest.find('\0');
             const ravitol::TableRow row = ravitol::makeTableRow(std::string(rest.substr(0, end)));
             ravitol::console().write(row.text);
+            ravitol::console().flush();
             problems += row.hasProblem ? 1 : 0;
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }

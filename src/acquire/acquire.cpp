@@ -3,6 +3,7 @@
 // up at the line after the one where the last succeeded.
 #include "acquire.hpp"
 
+#include "number.hpp"
 #include "textio/textio.hpp"
 
 #include <array>
@@ -11,35 +12,13 @@ namespace ravitol {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Figures hold at 4294967295 rather than wrapping: a wrapped figure would
-// describe a far smaller server and the advice would be plainly wrong.
-std::uint32_t appendDigit(std::uint32_t value, char digit) {
-    std::uint64_t next = std::uint64_t{value} * 10 + static_cast<std::uint64_t>(digit - '0');
-    return next > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(next);
-}
-
-// Every character of the typed line but its digits is dropped, wherever it
-// stands: "1,048,576 bytes" is 1048576.
-std::string readFigure() {
-    std::string digits;
-    for (char c : keyboard().readLine()) {
-        if (isDigit(c)) {
-            digits += c;
-        }
-    }
-    return digits;
-}
-
 constexpr std::size_t NAME_MAX_LENGTH = 255;
 
 constexpr std::string_view OPEN_FAILED = "Could not open inputfile: ";
 constexpr std::string_view DS_PROMPT = "DS FootPrint : ";
 constexpr std::string_view SUMMARY_KEY = "Logical Memory Summary Information";
 constexpr std::string_view DS_KEY = " DS.NLM";
-// The end of the word ("Bytes", "bytes") that follows the module's size.
-constexpr std::string_view SIZE_WORD_END = "ytes";
+constexpr std::string_view CANNOT_OPEN = "cannot open: ";
 
 // How a search takes its figure from the line it finds.
 enum class FigureRule {
@@ -92,32 +71,6 @@ constexpr std::array<Search, 5> SEARCHES{{
      .figureName = "user address space"},
 }};
 
-// The module's size is the number written just before the word ending in
-// "ytes" ("Bytes", "bytes"), not the first number of the line. The search
-// for "ytes" ends at a NUL byte while the key is looked for in the whole
-// line: a kept quirk (README, Known limits), so that a report gives the same
-// figure it always gave.
-bool takeDsNumber(std::string_view line, std::uint32_t& target) {
-    std::size_t y = line.find(SIZE_WORD_END);
-    if (y == std::string_view::npos || line.substr(0, y).find('\0') != std::string_view::npos) {
-        return false;
-    }
-    std::size_t start = y;  // one past the character looked at
-    while (start > 0 && !isDigit(line[start - 1])) {
-        --start;
-    }
-    if (start == 0) {
-        return false;
-    }
-    while (start > 0 && (isDigit(line[start - 1]) || line[start - 1] == ',')) {
-        --start;
-    }
-    // The run may begin with commas; the number rule skips them and takes
-    // the digits that follow.
-    std::string_view run = line.substr(start);
-    return takeNumber(run, target);
-}
-
 class ReportScanner {
 public:
     explicit ReportScanner(std::size_t blockSize) : reader_(blockSize) {}
@@ -153,7 +106,7 @@ public:
                     return false;
                 }
                 console().prompt(DS_PROMPT);
-                target = keyboard().readUnsignedToken();
+                target = parseUnsignedToken(readTypedToken());
                 return true;
             }
             if (takeDsNumber(line->text, target)) {
@@ -210,46 +163,10 @@ void reportOpenFailure(ScanVoice voice, std::string_view shownName, std::string_
 
 }  // namespace
 
-bool takeNumber(std::string_view& line, std::uint32_t& target) {
-    while (!line.empty() && !isDigit(line.front())) {
-        line.remove_prefix(1);
-    }
-    if (line.empty()) {
-        return false;
-    }
-    target = static_cast<std::uint32_t>(line.front() - '0');
-    for (;;) {
-        line.remove_prefix(1);
-        if (line.empty()) {
-            // Only a number followed by a blank counts: one that ends its
-            // line does not, however short the line. A kept quirk of the
-            // report format (README, Known limits).
-            return false;
-        }
-        char c = line.front();
-        // Only a blank ends a number, so thousands separators and even a
-        // tab are passed over.
-        if (c == ' ') {
-            return true;
-        }
-        if (isDigit(c)) {
-            target = appendDigit(target, c);
-        }
-    }
-}
-
-std::uint32_t digitsToUnsigned(std::string_view digits) {
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        value = appendDigit(value, c);
-    }
-    return value;
-}
-
 void enterFiguresInteractively(MemoryFigures& figures) {
     for (const FigureLabel& entry : FIGURE_LABELS) {
         console().prompt(entry.label);
-        figures.*entry.figure = digitsToUnsigned(readFigure());
+        figures.*entry.figure = typedFigure(readTypedLine());
     }
 }
 
@@ -262,7 +179,7 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
     ScanResult result;
     const std::string cutName = firstCharacters(name, NAME_MAX_LENGTH);
     const std::string shownName = nameForConsole(cutName);
-    const std::string subject = name.empty() ? "standard input" : shownName;
+    const std::string subject = name.empty() ? std::string(STANDARD_INPUT) : shownName;
     // A longer name is never cut and opened: the cut name may be another
     // file's.
     if (cutName.size() < name.size()) {
@@ -271,8 +188,8 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
     }
     ReportScanner scanner(blockSize);
     if (!scanner.openReport(name)) {
-        reportOpenFailure(voice, shownName, subject, "cannot open: " + scanner.whyNotOpened(),
-                          result);
+        reportOpenFailure(voice, shownName, subject,
+                          std::string(CANNOT_OPEN) + scanner.whyNotOpened(), result);
         scanner.closeReport();
         return result;
     }

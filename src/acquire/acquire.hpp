@@ -13,7 +13,8 @@
 namespace ravitol {
 
 // Prompts for the five figures in label order. Whatever is typed yields a
-// number; only a read that fails stops it, with RunError.
+// number; only a read that fails, or input that holds a NUL byte, stops it,
+// with RunError.
 void enterFiguresInteractively(MemoryFigures& figures);
 
 // Reads the five figures from the report (the empty name: standard input),
@@ -38,14 +39,5 @@ struct ScanResult {
 
 ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice voice,
                       std::size_t blockSize = FILE_BLOCK_SIZE);
-
-// The number rule of the report: takes the first digit run of the line into
-// target, commas, dots and the like skipped, ended only by a blank. False
-// when the line has no digit or the number runs to the end of the line.
-// Consumes the line up to where it stopped.
-bool takeNumber(std::string_view& line, std::uint32_t& target);
-
-// The decimal value of a string of digits, held at 4294967295.
-std::uint32_t digitsToUnsigned(std::string_view digits);
 
 }  // namespace ravitol

@@ -199,12 +199,15 @@ TableRow makeTableRow(const std::string& name) {
 }
 
 TableOutcome writeTable(std::span<const std::string> arguments) {
+    // A row is one write, so a reader of the table never sees half of one.
     console().write(HEADER);
+    console().flush();
     TableProgress progress(arguments);
     bool anyProblem = false;
     forEachReport(arguments, [&](const std::string& name, std::string_view problem) {
         const TableRow row = problem.empty() ? makeTableRow(name) : rowWithoutReport(name, problem);
         console().write(row.text);
+        console().flush();
         anyProblem = anyProblem || row.hasProblem;
         progress.rowWritten();
     });

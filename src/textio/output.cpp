@@ -23,12 +23,7 @@ void reportError(std::string_view subject, std::string_view problem) {
     platform::writeAll(platform::Stream::error, line, ignored);
 }
 
-void ConsoleWriter::write(std::string_view text) {
-    std::string why;
-    if (!text.empty() && !platform::writeAll(platform::Stream::output, text, why)) {
-        throw RunError("standard output", "cannot write: " + why);
-    }
-}
+void ConsoleWriter::write(std::string_view text) { line_.append(text); }
 
 void ConsoleWriter::writeUnsigned(std::uint32_t n) {
     char digits[10];
@@ -37,14 +32,17 @@ void ConsoleWriter::writeUnsigned(std::uint32_t n) {
 }
 
 void ConsoleWriter::writeLine(std::string_view text) {
-    // One write for the whole line, so a line is never seen half-ended.
-    std::string line(text);
-    line += "\r\n";
-    write(line);
+    line_.append(text).append("\r\n");
+    flush();
 }
 
 void ConsoleWriter::flush() {
-    // Nothing is held back: every write above has already reached the console.
+    const std::string line = std::move(line_);
+    line_.clear();
+    std::string why;
+    if (!line.empty() && !platform::writeAll(platform::Stream::output, line, why)) {
+        throw RunError("standard output", "cannot write: " + why);
+    }
 }
 
 void ConsoleWriter::prompt(std::string_view text) {

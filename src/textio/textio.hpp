@@ -35,9 +35,12 @@ private:
 // platform's own line end.
 void reportError(std::string_view subject, std::string_view problem);
 
+// Standard output. A line is built by write and writeUnsigned and handed to
+// the console in one write by writeLine, so that it is never seen
+// half-written beside standard error; flush and prompt hand on what has
+// been built so far.
 class ConsoleWriter {
 public:
-    // Each call hands its bytes to the console before it returns.
     void write(std::string_view text);
     void writeUnsigned(std::uint32_t n);
     void writeLine(std::string_view text = {});  // ends the line with CR LF
@@ -47,6 +50,9 @@ public:
     // but the answer comes from a terminal, the prompt is shown on standard
     // error too, or the screen would stay blank.
     void prompt(std::string_view text);
+
+private:
+    std::string line_;
 };
 
 ConsoleWriter& console();
@@ -106,13 +112,14 @@ std::string firstCharacters(std::string_view name, std::size_t count);
 // asks for Enter first. Does nothing where no person is plainly looking.
 void holdOwnWindowOpen();
 
-struct ByteSource;
-class KeySearch;
+// How messages name standard input.
+inline constexpr std::string_view STANDARD_INPUT = "standard input";
 
 // A key text that report lines are searched for, and what a line holding it
 // must also hold to be of use. Lines without it are passed over at search
 // speed, so a report of a million key lines without a figure costs no more
-// than reading it.
+// than reading it. The texts are held by view: they must outlive the reader
+// that searches for them.
 struct ReportKey {
     enum class Needs { nothing, aDigit, text };
     std::string_view text;
@@ -125,9 +132,9 @@ struct ReportKey {
 inline constexpr std::size_t FILE_BLOCK_SIZE = 128 * 1024;
 inline constexpr std::size_t STDIN_BLOCK_SIZE = 64 * 1024;
 
-// A report, read line by line under the report's rules: a line holds up to
-// 255 characters, the rest of a longer line is dropped, and a Ctrl-Z where a
-// line starts (or in a dropped rest) ends the input.
+// A report, read line by line under the report's rules (report_reader.cpp):
+// a line holds up to 255 characters, the rest of a longer line is dropped,
+// and a Ctrl-Z where a line starts (or in a dropped rest) ends the input.
 class TextReader {
 public:
     explicit TextReader(std::size_t blockSize = FILE_BLOCK_SIZE);
@@ -138,7 +145,7 @@ public:
     // The empty name is standard input. False when the file is missing,
     // unreadable, a directory or in use; whyNotOpened() then says which.
     bool openFile(const std::string& name);
-    const std::string& whyNotOpened() const { return whyNotOpened_; }
+    const std::string& whyNotOpened() const;
 
     bool atEnd();
     // The next line, without its line end; valid until the next call.
@@ -155,51 +162,23 @@ public:
     void close();
 
 private:
-    void skipToCandidateLine();
-
-    std::size_t blockSize_;
-    std::unique_ptr<ByteSource> ownSource_;
-    ByteSource* source_ = nullptr;
-    std::unique_ptr<KeySearch> search_;
-    std::string line_;
-    std::string whyNotOpened_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
-// Standard input under the keyboard's rules: a line holds up to 254
-// characters, a Ctrl-Z is dropped, and the end of input reads as an empty
-// line.
-class KeyboardReader {
-public:
-    KeyboardReader();
-    // Reads a file instead, in blocks of the given size.
-    KeyboardReader(const std::string& fileName, std::size_t blockSize);
-    ~KeyboardReader();
-    KeyboardReader(const KeyboardReader&) = delete;
-    KeyboardReader& operator=(const KeyboardReader&) = delete;
-
-    bool atEnd();
-    std::string_view readLine();
-    // One unsigned number typed at the DS prompt; the rest of its line is
-    // dropped. Throws RunError for a bad or missing number.
-    std::uint32_t readUnsignedToken();
-
-private:
-    std::unique_ptr<ByteSource> ownSource_;
-    ByteSource* source_ = nullptr;
-    std::string line_;
-};
-
-KeyboardReader& keyboard();
+// Standard input under the keyboard's rules (keyboard.cpp): a line holds up
+// to 254 characters, a Ctrl-Z is dropped, the end of input reads as an empty
+// line, and a NUL byte ends the run with RunError. Each result is valid
+// until the next read.
+std::string_view readTypedLine();
+// The token typed at the DS prompt, after the blanks and line ends before
+// it; the rest of its line is dropped. Throws RunError when the input ends
+// first.
+std::string_view readTypedToken();
 
 // Forgets what has been read ahead from standard input and whether it has
 // ended, for a harness that puts another input in its place between runs.
 // Later reads take blocks of the given size.
 void discardStandardInput(std::size_t blockSize = STDIN_BLOCK_SIZE);
-
-// The value of a number typed at the DS prompt: an optional "+", then
-// decimal digits or "$", "0x", "0X" (hexadecimal), "%" (binary) or "&"
-// (octal) and digits of that radix, at most 4294967295. Throws RunError
-// naming the token otherwise.
-std::uint32_t parseUnsignedToken(std::string_view token);
 
 }  // namespace ravitol

@@ -16,6 +16,8 @@ A case is a folder, tests/golden/cases/<group>/<case>:
            web); on any other run.py exits 77, which CTest counts as skipped
   labels   CTest labels, one a line (slow: left out of the everyday run)
   setup    what to make or arrange before the run, one directive a line:
+             fixture NAME              the shared file fixtures/NAME (beside
+                                       run.py), copied in as NAME
              sparse NAME OFFSET FROM   FROM's bytes written at OFFSET of a
                                        new sparse file NAME
              repeat NAME COUNT BYTE FROM
@@ -72,6 +74,7 @@ TIMEOUT = 120
 SKIPPED = 77
 INVALID = 2
 PLATFORMS = ("linux", "windows", "web")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 EXAMPLES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                          "..", "..", "examples"))
 BYTE_ESCAPE = re.compile(rb"\{x([0-9A-Fa-f]{2})\}")
@@ -134,7 +137,7 @@ class Case:
         return args
 
     def read_setup(self, raw):
-        arity = {"sparse": 3, "repeat": 4, "lock": 1, "fifo": 3}
+        arity = {"fixture": 1, "sparse": 3, "repeat": 4, "lock": 1, "fifo": 3}
         directives, streams = [], {}
         self.runs = 1
         for line in raw.decode(errors="replace").splitlines():
@@ -169,6 +172,8 @@ class Case:
                     float(words[3])
             except ValueError:
                 raise InvalidCase(f"setup: {line!r}: not a number where one belongs")
+            if kind == "fixture" and not os.path.isfile(os.path.join(FIXTURES, words[1])):
+                raise InvalidCase(f"setup: {line!r}: no file {words[1]} in {FIXTURES}")
             source = {"sparse": 3, "repeat": 4, "fifo": 2}.get(kind)
             if source and not os.path.isfile(os.path.join(self.folder, words[source])):
                 raise InvalidCase(f"setup: {line!r}: no file {words[source]} in the case")
@@ -196,7 +201,9 @@ def make_files(case, workdir, command, env):
     holders, fifos = [], []
     for words in case.directives:
         kind, name = words[0], os.path.join(workdir, words[1])
-        if kind == "sparse":
+        if kind == "fixture":
+            shutil.copyfile(os.path.join(FIXTURES, words[1]), name)
+        elif kind == "sparse":
             offset, source = int(words[2]), os.path.join(workdir, words[3])
             with open(name, "wb") as out, open(source, "rb") as src:
                 out.seek(offset)

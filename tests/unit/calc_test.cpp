@@ -21,13 +21,18 @@ struct CalcCase {
     Settings out;
 };
 
-MemoryFigures calculated(const Machine& m) {
+MemoryFigures figuresOf(const Machine& m) {
     MemoryFigures figures;
     figures.physMemory = m.physMemory;
     figures.nlmFootprint = m.nlmFootprint;
     figures.nlmHighWater = m.nlmHighWater;
     figures.uas = m.uas;
     figures.dsFootprint = m.dsFootprint;
+    return figures;
+}
+
+MemoryFigures calculated(const Machine& m) {
+    MemoryFigures figures = figuresOf(m);
     calculateSettings(figures);
     return figures;
 }
@@ -85,6 +90,50 @@ const CalcCase MACHINES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Machines, Calculation, testing::ValuesIn(MACHINES), caseName);
+
+// The working figures the page shows beside the settings.
+TEST(SettingsWorking, ShowsEachStepOfTheCalculation) {
+    struct Row {
+        Machine in;
+        SettingsWorking work;
+    };
+    for (const Row& row : {
+             Row{{3221225472, 536870912, 805306368, 1073741824, 104857600},
+                 {.keptBack = 322122547,
+                 .usable = 2899102925,
+                 .uasCounted = false,
+                 .cacheBytes = 2362232013,
+                 .poolBytes = 2093796557,
+                 .poolPages = 511180,
+                 .dsRoundedFrom = 104857600}},
+             Row{{4026531840, 536870912, 805306368, 1073741824, 209715200},
+                 {.keptBack = 402653184,
+                 .usable = 3623878656,
+                 .uasCounted = true,
+                 .cacheBytes = 2013265920,
+                 .poolBytes = 1744830464,
+                 .poolPages = 425984,
+                 .dsRoundedFrom = 209715200}},
+             // Differences below zero stay negative here; the settings floor them.
+             Row{{4294967295, 0, 0, 4294967295, 4294967295},
+                 {.keptBack = 429496729,
+                 .usable = 3865470566,
+                 .uasCounted = true,
+                 .cacheBytes = -429496729,
+                 .poolBytes = -429496729,
+                 .poolPages = 0,
+                 .dsRoundedFrom = 805306367}},
+         }) {
+        const SettingsWorking work = workOutSettings(figuresOf(row.in));
+        EXPECT_EQ(work.keptBack, row.work.keptBack) << row.in.physMemory;
+        EXPECT_EQ(work.usable, row.work.usable) << row.in.physMemory;
+        EXPECT_EQ(work.uasCounted, row.work.uasCounted) << row.in.physMemory;
+        EXPECT_EQ(work.cacheBytes, row.work.cacheBytes) << row.in.physMemory;
+        EXPECT_EQ(work.poolBytes, row.work.poolBytes) << row.in.physMemory;
+        EXPECT_EQ(work.poolPages, row.work.poolPages) << row.in.physMemory;
+        EXPECT_EQ(work.dsRoundedFrom, row.work.dsRoundedFrom) << row.in.physMemory;
+    }
+}
 
 TEST(DsCache, RoundsUpToTheNextSixteenMegabyteStep) {
     struct Step {

@@ -1,14 +1,21 @@
-// The line rules of the reader, the key-line search, the text encodings, the
-// number typed at the DS prompt, the exclusive open of a report, and how
-// names are shown.
+// The line rules of the reader, the key-line search, the text encodings,
+// the token typed at the DS prompt, reads that fail or arrive piecemeal, the
+// exclusive open of a report, and how names are shown.
 #include "textio/textio.hpp"
+#include "../../fuzz/model.hpp"
+#include "textio/input.hpp"
+#include "textio/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,14 +24,34 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A folder of this process's own, made afresh under a name no other run
+// holds, so that two test runs side by side never touch each other's files.
+class RunFolder {
+public:
+    RunFolder() {
+        std::random_device random;
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("ravitol-textio-" + std::to_string(random()) + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // A file holding the given bytes for the length of a test.
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes) {
+        static const RunFolder folder;
         static int count = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("ravitol-textio-" + std::to_string(++count) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        path_ = folder.path() / ("file-" + std::to_string(++count));
         std::ofstream(path_, std::ios::binary) << bytes;
     }
     ~TempFile() { std::filesystem::remove(path_); }
@@ -50,9 +77,20 @@ Lines readAll(const std::string& bytes, std::size_t blockSize = FILE_BLOCK_SIZE)
     return lines;
 }
 
+// A file typed at the keyboard, read in blocks of the given size.
+struct Typed {
+    Typed(const std::string& bytes, std::size_t blockSize)
+        : file(bytes), source(ByteSource::open(file.name(), blockSize, why)), reader(*source) {}
+
+    TempFile file;
+    std::string why;
+    std::unique_ptr<ByteSource> source;
+    KeyboardReader reader;
+};
+
 Lines typeAll(const std::string& bytes, std::size_t blockSize = STDIN_BLOCK_SIZE) {
-    TempFile file(bytes);
-    KeyboardReader reader(file.name(), blockSize);
+    Typed typed(bytes, blockSize);
+    KeyboardReader& reader = typed.reader;
     Lines lines;
     while (!reader.atEnd()) {
         lines.emplace_back(reader.readLine());
@@ -111,6 +149,28 @@ TEST(ReadLine, KeyboardRulesTake254AndDropCtrlZ) {
     }
 }
 
+// ASCII text as UTF-16 without a byte-order mark.
+std::string utf16WithoutMark(std::string_view text, bool littleEndian) {
+    std::string bytes;
+    for (char c : text) {
+        bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
+// Typed text holds no NUL; UTF-16 without its byte-order mark holds one
+// beside every ASCII character, and must not be taken for figures.
+TEST(ReadLine, KeyboardRefusesANulByte) {
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{3}, STDIN_BLOCK_SIZE}) {
+        for (const std::string& bytes :
+             {utf16WithoutMark("4096\r\n", true), utf16WithoutMark("4096\r\n", false),
+              std::string(300, 'k') + std::string(1, '\0') + "\n"}) {
+            EXPECT_THROW(typeAll(bytes, blockSize), RunError)
+                << testing::PrintToString(bytes) << " in blocks of " << blockSize;
+        }
+    }
+}
+
 TEST(ReadLine, BlocksAreJoinedAcrossTheReadBuffer) {
     std::string text;
     Lines expected;
@@ -141,28 +201,23 @@ TEST(ReadLine, DecodesUtf16AndSkipsAUtf8ByteOrderMark) {
     expectLines(utf16(text, true), expected);
     expectLines(utf16(text, false), expected);
     expectLines(utf16(u"odd", true) + "x", Lines{"odd?"});
+    // A low surrogate with no high one before it is a character of its own.
+    expectLines(utf16(u"\xDC00"
+                      u"5",
+                      true),
+                Lines{"?5"});
+    expectLines(utf16(u"\xDC00"
+                      u"5",
+                      false),
+                Lines{"?5"});
     expectLines("\xEF\xBB\xBFone\r\ntwo", Lines{"one", "two"});
     // Bytes that only begin like a byte-order mark are text.
     expectLines("\xEF\xBBx\r\n", Lines{"\xEF\xBBx"});
+    // Held back while they might still be a mark, and handed out after the
+    // input ends, in blocks of one byte too.
+    expectLines("\xEF\xBB", Lines{"\xEF\xBB"});
     expectLines("\xFF", Lines{"\xFF"});
     expectLines("\xFEx\xFF\xFE", Lines{"\xFEx\xFF\xFE"});
-}
-
-// Whether a line holds the key together with what it needs: the rule that
-// nextLineWith applies, written plainly.
-bool holds(std::string_view line, const ReportKey& key) {
-    if (line.find(key.text) == std::string_view::npos) {
-        return false;
-    }
-    switch (key.needs) {
-        case ReportKey::Needs::nothing:
-            return true;
-        case ReportKey::Needs::aDigit:
-            return line.find_first_of("0123456789") != std::string_view::npos;
-        case ReportKey::Needs::text:
-            return line.find(key.neededText) != std::string_view::npos;
-    }
-    return false;
 }
 
 using KeyLines = std::vector<std::pair<std::string, std::size_t>>;
@@ -179,7 +234,7 @@ KeyLines linesWithKeys(const std::string& bytes, std::span<const ReportKey> keys
         while (!reader.atEnd()) {
             std::string_view line = reader.readLine();
             for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (holds(line, keys[i])) {
+                if (model::holds(line, keys[i])) {
                     found.emplace_back(line, i);
                     break;
                 }
@@ -220,12 +275,26 @@ TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
         return text;
     };
     const std::string tail = std::string(KEY) + " 7 bytes\r\n" + std::string(SUMMARY) + "\r\n";
-    const std::vector<std::pair<std::string, std::string>> shapes{
+    // A key ending at the given column of a line that follows a short one.
+    auto keyEndingAt = [](std::size_t column, std::string_view key) {
+        return "ab\r\n" + std::string(column - key.size(), '.') + std::string(key) + " 5 bytes\r\n";
+    };
+    std::vector<std::pair<std::string, std::string>> shapes{
         {"ordinary lines", repeat("  Segment 12 Code 4,096 bytes owner SERVER.NLM\r\n", 60) + tail},
         {"near misses", repeat("| NLM/VM Memory    : 12 bytes\r\n", 60) + tail},
         {"one long line", repeat("Segment 12 | NLM/VM Memory ", 60) + tail},
         {"CR-only line ends", repeat("  Segment 12 Code\r", 60) + tail},
         {"the key without a number", repeat(std::string(KEY) + " none\r\n", 60) + tail},
+        {"the key without a number, LF line ends", repeat(std::string(KEY) + " see below\n", 60) +
+                                                       std::string(KEY) + " 1,000 bytes\n" + tail},
+        {"key lines whose only digits are zeros or nines",
+         repeat(std::string(KEY) + " 0 Bytes\r\n" + std::string(KEY) + " 9 Bytes\r\n", 20) + tail},
+        {"keys right after a copy of their first byte",
+         repeat("||" + std::string(KEY.substr(1)) +
+                    " 1 \r\n  DS.NLM 2 Bytes\r\nLLogical Memory "
+                    "Summary Information\r\n",
+                20) +
+             tail},
         {"the key past column 255",
          repeat(std::string(250, '.') + std::string(KEY) + " 5 \r", 30) + tail},
         {"DS.NLM without a size", repeat(" DS.NLM 20217.07 eDirectory\r\n", 60) + tail},
@@ -244,6 +313,26 @@ TEST(NextLineWith, FindsTheLinesThatReadingEveryLineFinds) {
          repeat(" DS.NLM 7 bytes" + std::string(250, '.') + std::string(SUMMARY) + "\r", 20) +
              tail},
     };
+    for (std::size_t column : {254u, 255u, 256u}) {
+        for (std::string_view key : {KEY, SUMMARY, DS}) {
+            shapes.emplace_back(
+                "\"" + std::string(key) + "\" ending at column " + std::to_string(column),
+                repeat(keyEndingAt(column, key), 3) + tail);
+        }
+    }
+    // Every anchor the search may choose: filler made of every byte of the
+    // key but one makes that one the rarest.
+    for (std::size_t i = 0; i < KEY.size(); ++i) {
+        std::string filler;
+        for (std::size_t j = 0; j < KEY.size(); ++j) {
+            if (KEY[j] != KEY[i]) {
+                filler += KEY[j];
+            }
+        }
+        shapes.emplace_back("anchored on byte " + std::to_string(i),
+                            repeat(filler + "\r\n", 3) + "|" + std::string(KEY) + " 5 \r\n" +
+                                std::string(1, KEY[i]) + std::string(KEY) + " 6 \r\n" + tail);
+    }
     for (const auto& [shape, bytes] : shapes) {
         expectSameKeyLines(bytes, oneKey, shape);
         expectSameKeyLines(bytes, keyWithNumber, shape);
@@ -269,53 +358,116 @@ TEST(NextLineWith, FindsAKeyLineAcrossABlockBoundaryAtEveryOffset) {
     }
 }
 
-TEST(ReadUnsignedToken, SkipsBlankLinesThenDropsTheRestOfTheLine) {
+// A line whose key stands past column 255 and runs past the end of the
+// block: the key line after it, in the next block, is still found.
+TEST(NextLineWith, AKeyPastColumn255CutByTheBlockEndHidesNoLaterKeyLine) {
+    const std::array keys{ReportKey{.text = KEY, .needs = ReportKey::Needs::aDigit}};
+    const std::string keyLine = std::string(KEY) + " 42 bytes";
+    constexpr std::size_t BLOCK = 512;
+    for (std::size_t pad = 0; pad < BLOCK; pad += 7) {
+        std::string bytes = std::string(pad, '-') + "\r\n" + std::string(260, '.') +
+                            std::string(KEY) + " 5 \r" + keyLine + "\r";
+        TempFile file(bytes);
+        TextReader reader(BLOCK);
+        ASSERT_TRUE(reader.openFile(file.name()));
+        std::optional<TextReader::KeyLine> line = reader.nextLineWith(keys);
+        ASSERT_TRUE(line.has_value()) << "pad " << pad;
+        EXPECT_EQ(line->text, keyLine) << "pad " << pad;
+    }
+}
+
+TEST(ReadToken, SkipsBlankLinesThenDropsTheRestOfTheLine) {
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{4}, STDIN_BLOCK_SIZE}) {
-        TempFile file("\r\n\r\n  4096 and more\r\nnext\r\n\t$1000\nlast");
-        KeyboardReader reader(file.name(), blockSize);
-        EXPECT_EQ(reader.readUnsignedToken(), 4096u);
+        Typed typed("\r\n\r\n  4096 and more\r\nnext\r\n\t$1000\nlast", blockSize);
+        KeyboardReader& reader = typed.reader;
+        EXPECT_EQ(reader.readToken(), "4096");
         EXPECT_EQ(reader.readLine(), "next");
-        EXPECT_EQ(reader.readUnsignedToken(), 4096u);
+        EXPECT_EQ(reader.readToken(), "$1000");
         EXPECT_EQ(reader.readLine(), "last");
-        EXPECT_THROW(reader.readUnsignedToken(), RunError);
+        EXPECT_THROW(reader.readToken(), RunError);
+    }
+}
+
+TEST(ReadToken, RefusesANulByteAroundTheAnswer) {
+    for (const std::string& bytes :
+         {utf16WithoutMark("16\r\n", true), utf16WithoutMark("16", false),
+          std::string("16 and\0more\r\n", 13)}) {
+        Typed typed(bytes, 4);
+        EXPECT_THROW(typed.reader.readToken(), RunError) << testing::PrintToString(bytes);
     }
 }
 
 // An answer that arrives after the first block of standard input.
-TEST(ReadUnsignedToken, FindsAnAnswerBeyondTheFirstBlock) {
-    TempFile file(std::string(200, '\n') + "  $A00000\r\n");
-    KeyboardReader reader(file.name(), 16);
-    EXPECT_EQ(reader.readUnsignedToken(), 10485760u);
+TEST(ReadToken, FindsAnAnswerBeyondTheFirstBlock) {
+    Typed typed(std::string(200, '\n') + "  $A00000\r\n", 16);
+    EXPECT_EQ(typed.reader.readToken(), "$A00000");
 }
 
-TEST(ParseUnsignedToken, AcceptsEveryRadix) {
+// An input handed out read by read as a script says: each string is what
+// one read returns, an empty one the end of the input. A read past the
+// script fails, as a read that waits for what never comes would hang.
+std::unique_ptr<ByteSource> scripted(std::vector<std::string> reads) {
+    auto left = std::make_shared<std::deque<std::string>>(reads.begin(), reads.end());
+    return std::make_unique<ByteSource>(
+        "script", 64, [left](char* into, std::size_t size, std::string& why) -> std::ptrdiff_t {
+            if (left->empty()) {
+                why = "read past the script";
+                return -1;
+            }
+            std::string& next = left->front();
+            const std::size_t count = std::min(size, next.size());
+            std::memcpy(into, next.data(), count);
+            next.erase(0, count);
+            if (next.empty()) {
+                left->pop_front();
+            }
+            return static_cast<std::ptrdiff_t>(count);
+        });
+}
+
+// At a terminal a read returns what has been typed so far and waits for
+// more. The reader waits only for bytes a byte-order mark could still need.
+TEST(PiecemealInput, WaitsOnlyWhileTheFirstBytesMayBeAByteOrderMark) {
     struct Row {
-        const char* token;
-        std::uint32_t value;
+        std::vector<std::string> reads;
+        std::string line;
     };
-    for (Row row : {Row{"4096", 4096}, Row{"+4096", 4096}, Row{"0004096", 4096}, Row{"$1000", 4096},
-                    Row{"0x1000", 4096}, Row{"0X1000", 4096}, Row{"$ffffFFFF", 4294967295},
-                    Row{"$A00000", 10485760}, Row{"0XA00000", 10485760}, Row{"0xabcdef", 11259375},
-                    Row{"%1000000000000", 4096}, Row{"&10000", 4096}, Row{"4294967295", 4294967295},
-                    Row{"0", 0}}) {
-        EXPECT_EQ(parseUnsignedToken(row.token), row.value) << row.token;
+    for (const Row& row : {
+             Row{{"\n"}, ""},
+             Row{{"4\n"}, "4"},
+             Row{{"\xEF\xBB",
+                  "\xBF"
+                  "5\n"},
+                 "5"},
+             Row{{"\xEF", "\xBB",
+                  "\xBF"
+                  "5\n"},
+                 "5"},
+             Row{{"\xFF", "\xFE" + std::string("5\0\n\0", 4)}, "5"},
+             Row{{"\xFE", "\xFF" + std::string("\0"
+                                               "5\0\n",
+                                               4)},
+                 "5"},
+             Row{{"\xEF\xBB", "x\n"}, "\xEF\xBBx"},
+         }) {
+        std::unique_ptr<ByteSource> source = scripted(row.reads);
+        KeyboardReader reader(*source);
+        EXPECT_EQ(reader.readLine(), row.line) << testing::PrintToString(row.reads);
     }
 }
 
-TEST(ParseUnsignedToken, RejectsWhatIsNotAnUnsignedNumber) {
-    for (const char* token : {"", "+", "$", "0x", "%", "&", "-5", "12a", "0x1g", "%102", "&8",
-                              "4294967296", "$100000000", "1.5", "+-1", "0XG"}) {
-        EXPECT_THROW(parseUnsignedToken(token), RunError) << token;
-    }
-}
-
-TEST(ParseUnsignedToken, NamesTheTokenInItsMessage) {
+// A read that fails partway through ends the run (with status 217) after
+// the lines read before it.
+TEST(PiecemealInput, AReadThatFailsPartwayIsARunError) {
+    std::unique_ptr<ByteSource> source = scripted({"4096\r\n", "12"});
+    KeyboardReader reader(*source);
+    EXPECT_EQ(reader.readLine(), "4096");
     try {
-        parseUnsignedToken("12a");
+        reader.readLine();
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_EQ(error.subject(), "\"12a\"");
-        EXPECT_EQ(error.problem(), "invalid number");
+        EXPECT_EQ(error.subject(), "script");
+        EXPECT_EQ(error.problem(), "cannot read: read past the script");
     }
 }
 

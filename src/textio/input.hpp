@@ -1,0 +1,94 @@
+// The input: a file or standard input, read ahead in blocks into a buffer,
+// and the line ends and offsets that both the report's and the keyboard's
+// line rules work with.
+#pragma once
+
+#include "encoding.hpp"
+#include "platform.hpp"
+#include "search.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravitol {
+
+// The end-of-file mark of DOS text files.
+inline constexpr char CTRL_Z = '\x1A';
+
+class ByteSource {
+public:
+    // Reads up to `size` bytes: the count, 0 at the end of the input, or -1
+    // with `why` set on a failure.
+    using ReadSome = std::function<std::ptrdiff_t(char* into, std::size_t size, std::string& why)>;
+
+    // `shownName` names the input in messages; `owned`, when given, is
+    // closed with the source.
+    ByteSource(std::string shownName, std::size_t blockSize, ReadSome readSome,
+               platform::Handle owned = platform::NO_HANDLE);
+    ~ByteSource();
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    // The named file, opened for this process alone and read in blocks;
+    // nothing, with `why` set, when it cannot be.
+    static std::unique_ptr<ByteSource> open(const std::string& name, std::size_t blockSize,
+                                            std::string& why);
+
+    const std::string& name() const { return name_; }
+
+    // Forgets what has been read ahead and whether the input has ended;
+    // later reads take blocks of the given size.
+    void restart(std::size_t blockSize);
+
+    // Reads more bytes behind the unread ones. False when none were added:
+    // the input has ended, or the buffer is full of unread bytes. Throws
+    // RunError when a read fails.
+    bool fill();
+    bool available() { return pos_ < end_ || fill(); }
+
+    // The unread bytes in the buffer, and moving past them.
+    std::string_view unread() const { return {buffer_.data() + pos_, end_ - pos_}; }
+    char next() const { return buffer_[pos_]; }
+    void skip(std::size_t count = 1) { pos_ += count; }
+    void moveTo(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_.data()); }
+    std::uint64_t offset() const { return base_ + pos_; }
+    Window window() const { return {buffer_.data(), end_, base_, block_}; }
+
+    // Called with a CR or LF as the next byte.
+    void consumeLineEnd() { pendingLf_ = buffer_[pos_++] == '\r'; }
+    // Moves to a line start just after a line end: when that was a CR, an
+    // LF that follows it still belongs to it.
+    void startLineAfterLineEnd(const char* lineStart) {
+        moveTo(lineStart);
+        pendingLf_ = lineStart[-1] == '\r';
+    }
+    // Drops the LF of a CR LF line end. It is looked at only when the next
+    // byte is needed, so that a CR typed at a terminal never waits for
+    // another keystroke.
+    void resolvePendingLf();
+
+private:
+    std::size_t readRaw(char* into, std::size_t size);
+
+    std::string name_;
+    ReadSome readSome_;
+    platform::Handle owned_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t base_ = 0;   // the input offset of buffer_[0]
+    std::uint64_t block_ = 0;  // counts the refills
+    bool pendingLf_ = false;
+    Decoder decoder_;
+};
+
+// Standard input, one source for the whole run, so that a report read from
+// it and the keyboard share what has been read ahead.
+ByteSource& standardInputSource();
+
+}  // namespace ravitol

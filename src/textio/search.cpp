@@ -1,0 +1,263 @@
+// The fast search of a report. A report is searched for its key lines at
+// memchr's speed, and no stretch of it is searched twice for the same thing,
+// whatever the shape of its lines.
+#include "search.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace ravitol {
+
+namespace {
+
+constexpr std::uint64_t ONES = 0x0101010101010101;
+constexpr std::uint64_t HIGHS = ONES * 0x80;
+
+// The "has a zero byte" test of bit-twiddling lore (Mycroft's): subtracting
+// one from every byte borrows into a byte's high bit only where that byte
+// was zero, or where the borrow came from a zero byte below it; masking out
+// bytes whose high bit was already set leaves a bit exactly when some byte
+// of the word is zero.
+bool holdsZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
+
+// A sample of this many bytes tells a key's rare bytes from its common ones,
+// and counting it costs little beside the 128 KiB block it is taken from.
+constexpr std::ptrdiff_t SAMPLE = 2048;
+
+}  // namespace
+
+const char* findByte(const char* first, const char* last, char c) {
+    const void* found = std::memchr(first, c, static_cast<std::size_t>(last - first));
+    return found != nullptr ? static_cast<const char*>(found) : last;
+}
+
+const char* findLineEnd(const char* first, const char* last) {
+    return findByte(first, findByte(first, last, '\r'), '\n');
+}
+
+// Eight bytes a step, as there is no reverse memchr: a word is passed over
+// whole while neither a CR nor an LF stands in it.
+const char* afterLastLineEnd(const char* first, const char* last) {
+    while (last - first >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, last - 8, sizeof word);
+        if (holdsZeroByte(word ^ (ONES * '\r')) || holdsZeroByte(word ^ (ONES * '\n'))) {
+            break;
+        }
+        last -= 8;
+    }
+    while (last > first && !isLineEnd(last[-1])) {
+        --last;
+    }
+    return last;
+}
+
+// Eight bytes a step, like afterLastLineEnd, with a range test in place of
+// the zero-byte test; the bytes of the word that stops the loop are then
+// looked at one by one.
+const char* findDigit(const char* first, const char* last) {
+    constexpr std::uint64_t LOW7 = ONES * 0x7F;
+    for (; last - first >= 8; first += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, first, sizeof word);
+        // A byte below 128 that lies above '0' - 1 and below '9' + 1: with
+        // its high bit cleared, adding 127 - ('0' - 1) sets the high bit only
+        // from '0' up, and (127 + '9' + 1) less the byte keeps it set only up
+        // to '9'; ~word drops the bytes of 128 and more.
+        const std::uint64_t low = word & LOW7;
+        if (((ONES * (127 + ('9' + 1)) - low) & ~word & (low + ONES * (127 - ('0' - 1))) & HIGHS) !=
+            0) {
+            break;
+        }
+    }
+    while (first < last && (*first < '0' || *first > '9')) {
+        ++first;
+    }
+    return first;
+}
+
+Finder Finder::anyDigit() {
+    Finder finder("0");
+    finder.anyDigit_ = true;
+    return finder;
+}
+
+bool Finder::occursIn(std::string_view text) const {
+    const char* last = text.data() + text.size();
+    const char* resume = last;
+    return search(text.data(), last, SIZE_MAX, resume) != last;
+}
+
+std::uint64_t Finder::next(const Window& window, std::uint64_t from) {
+    const std::uint64_t end = window.endOffset();
+    if (from <= searchedTo_ && (found_ || end == searchedEnd_)) {
+        return found_ ? searchedTo_ : NOWHERE;
+    }
+    searchedEnd_ = end;
+    const std::uint64_t start = std::max(from, searchedTo_);
+    const char* hit = searchBlock(window.at(start), window.end(), window.block);
+    found_ = hit != window.end();
+    if (found_) {
+        searchedTo_ = window.offsetOf(hit);
+        return searchedTo_;
+    }
+    // An occurrence may still begin in the last few bytes and end in bytes
+    // not read yet.
+    const std::uint64_t size = needle_.size();
+    searchedTo_ = end >= size ? std::max(start, end - size + 1) : start;
+    return NOWHERE;
+}
+
+const char* Finder::search(const char* first, const char* last, std::size_t missLimit,
+                           const char*& resume) const {
+    resume = last;
+    if (anyDigit_) {
+        return findDigit(first, last);
+    }
+    const std::size_t size = needle_.size();
+    if (static_cast<std::size_t>(last - first) < size) {
+        return last;
+    }
+    // Occurrences starting before `scan - anchor_` have all been ruled out.
+    const char* scan = first + anchor_;
+    const char* scanEnd = last - (size - 1 - anchor_);
+    std::size_t misses = 0;
+    while (scan < scanEnd) {
+        const char* found = findByte(scan, scanEnd, needle_[anchor_]);
+        if (found == scanEnd) {
+            break;
+        }
+        const char* start = found - anchor_;
+        if (std::memcmp(start, needle_.data(), size) == 0) {
+            return start;
+        }
+        scan = found + 1;
+        if (++misses > missLimit) {
+            resume = start + 1;
+            return nullptr;
+        }
+    }
+    return last;
+}
+
+const char* Finder::searchBlock(const char* first, const char* last, std::uint64_t block) {
+    const char* resume = first;
+    if (needle_.size() == 1 || anyDigit_) {
+        return search(first, last, SIZE_MAX, resume);
+    }
+    if (anchorBlock_ != block) {
+        anchorBlock_ = block;
+        choseAgain_ = false;
+        chooseAnchor(first, last - first > SAMPLE ? first + SAMPLE : last);
+    }
+    for (;;) {
+        // Far more misses than the sample the anchor was chosen from
+        // foretold: the anchor is a common byte here. Choosing again from
+        // what follows, once a block, keeps a stretch of a report from
+        // making memchr stop every few bytes when a rarer byte would do.
+        // Four times the foretold count leaves room for a sample that was
+        // merely unlucky; the 64 keeps a rare anchor's few misses in a short
+        // stretch from counting as a surprise.
+        const auto expected = anchorShare_ * static_cast<double>(last - resume);
+        const std::size_t missLimit =
+            choseAgain_ ? SIZE_MAX : 64 + static_cast<std::size_t>(4 * expected);
+        if (const char* hit = search(resume, last, missLimit, resume)) {
+            return hit;
+        }
+        choseAgain_ = true;
+        chooseAnchor(resume, last - resume > SAMPLE ? resume + SAMPLE : last);
+    }
+}
+
+void Finder::chooseAnchor(const char* first, const char* last) {
+    std::array<std::size_t, 256> count{};
+    for (const char* p = first; p < last; ++p) {
+        ++count[static_cast<unsigned char>(*p)];
+    }
+    anchor_ = 0;
+    for (std::size_t i = 1; i < needle_.size(); ++i) {
+        if (count[static_cast<unsigned char>(needle_[i])] <
+            count[static_cast<unsigned char>(needle_[anchor_])]) {
+            anchor_ = i;
+        }
+    }
+    anchorShare_ = static_cast<double>(count[static_cast<unsigned char>(needle_[anchor_])]) /
+                   static_cast<double>(std::max<std::ptrdiff_t>(last - first, 1));
+}
+
+KeySearch::KeySearch(std::span<const ReportKey> keys, std::size_t lineLimit)
+    : keys_(keys.begin(), keys.end()), lineLimit_(lineLimit) {
+    for (const ReportKey& key : keys) {
+        Entry& entry = entries_.emplace_back(Entry{.key = Finder(key.text), .need = {}});
+        if (key.needs == ReportKey::Needs::aDigit) {
+            entry.need = Finder::anyDigit();
+        } else if (key.needs == ReportKey::Needs::text) {
+            entry.need = Finder(key.neededText);
+        }
+    }
+}
+
+bool KeySearch::isFor(std::span<const ReportKey> keys) const {
+    return std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end());
+}
+
+std::optional<std::size_t> KeySearch::firstKeyIn(std::string_view line) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        if (entry.key.occursIn(line) && (!entry.need || entry.need->occursIn(line))) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint64_t KeySearch::next(const Window& window, std::uint64_t from) {
+    std::uint64_t first = NOWHERE;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        first = std::min(first, nextFor(entries_[i], keys_[i].text.size(), window, from));
+    }
+    return first;
+}
+
+std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window& window,
+                                 std::uint64_t from) const {
+    for (;;) {
+        const std::uint64_t key = entry.key.next(window, from);
+        if (key == NOWHERE) {
+            return NOWHERE;
+        }
+        // A key that starts too far into its line to end within the line's
+        // first lineLimit_ characters: no line end stands in the lineLimit_
+        // bytes before its end. The rest of its line is of no use.
+        const char* at = window.at(key);
+        if (key - from >= lineLimit_ + 1 - keySize &&
+            findLineEnd(at + keySize - (lineLimit_ + 1), at) == at) {
+            const char* lineEnd = findLineEnd(at, window.end());
+            if (lineEnd == window.end()) {
+                return NOWHERE;
+            }
+            from = window.offsetOf(lineEnd + 1);
+            continue;
+        }
+        if (!entry.need) {
+            return key;
+        }
+        // Without the need in the rest of the window, no complete line there
+        // is of use; a last, partial line is looked at again once more of it
+        // has been read.
+        const std::uint64_t need = entry.need->next(window, from);
+        if (need == NOWHERE) {
+            return NOWHERE;
+        }
+        const char* low = window.at(std::min(key, need));
+        const char* high = window.at(std::max(key, need));
+        if (findLineEnd(low, high) == high) {
+            return std::min(key, need);
+        }
+        // Different lines: the later one is the first that may hold both.
+        from = window.offsetOf(afterLastLineEnd(low, high));
+    }
+}
+
+}  // namespace ravitol

@@ -1,0 +1,128 @@
+// The fast search of a report: byte scans a word at a time, where a text
+// next occurs in an input read block by block, and where the next line that
+// may hold a key starts.
+#pragma once
+
+#include "textio.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace ravitol {
+
+inline constexpr std::uint64_t NOWHERE = UINT64_MAX;
+
+inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The first c in [first, last), or last.
+const char* findByte(const char* first, const char* last, char c);
+
+// The first CR or LF in [first, last), or last.
+const char* findLineEnd(const char* first, const char* last);
+
+// Just after the last CR or LF in [first, last), or first.
+const char* afterLastLineEnd(const char* first, const char* last);
+
+// The first decimal digit in [first, last), or last.
+const char* findDigit(const char* first, const char* last);
+
+// The part of an input that is in memory: its bytes, where they stand in the
+// input, and which read of the input brought them. Offsets count from the
+// start of the input, so they survive the memory being refilled.
+struct Window {
+    const char* data;
+    std::size_t size;
+    std::uint64_t base;   // the input offset of data[0]
+    std::uint64_t block;  // counts the reads that refilled the memory
+
+    const char* end() const { return data + size; }
+    std::uint64_t endOffset() const { return base + size; }
+    const char* at(std::uint64_t offset) const { return data + (offset - base); }
+    std::uint64_t offsetOf(const char* p) const {
+        return base + static_cast<std::uint64_t>(p - data);
+    }
+};
+
+// Where a needle next occurs in an input, remembered between questions: no
+// occurrence starts between the last point asked about and searchedTo_, and
+// when found_ one starts at searchedTo_. As the reader only moves forward,
+// every byte is searched at most once for each needle. The needle is held
+// by view, so its text must outlive the finder.
+class Finder {
+public:
+    explicit Finder(std::string_view needle) : needle_(needle) {}
+    // A finder of any decimal digit.
+    static Finder anyDigit();
+
+    // The first occurrence at or after `from` that lies wholly in the
+    // window, or NOWHERE.
+    std::uint64_t next(const Window& window, std::uint64_t from);
+
+    bool occursIn(std::string_view text) const;
+
+private:
+    // The first occurrence in [first, last), or last, by the current
+    // anchor. After more than `missLimit` places where the anchor stands
+    // but the needle does not, gives up: nullptr, and in `resume` the first
+    // place not yet ruled out.
+    const char* search(const char* first, const char* last, std::size_t missLimit,
+                       const char*& resume) const;
+    // The same, choosing the anchor for the block first, and again when the
+    // sample it was chosen from proves misleading.
+    const char* searchBlock(const char* first, const char* last, std::uint64_t block);
+    void chooseAnchor(const char* first, const char* last);
+
+    std::string_view needle_;
+    bool anyDigit_ = false;
+    std::uint64_t searchedTo_ = 0;
+    std::uint64_t searchedEnd_ = NOWHERE;  // where the input read so far ended then
+    bool found_ = false;
+    // A key is found by running memchr for one of its bytes, the anchor, and
+    // comparing the rest where it stops. The anchor is the key's rarest byte
+    // in a sample of each new block; when it stands far more often than the
+    // sample foretold, it is chosen again, once a block, from a sample of
+    // what follows.
+    std::size_t anchor_ = 0;
+    std::uint64_t anchorBlock_ = NOWHERE;
+    double anchorShare_ = 0;  // how often the anchor stood in the sample
+    bool choseAgain_ = false;
+};
+
+// The finders of the keys a scan looks for now and of what each key needs;
+// kept while the keys stay the same, so that a key line that yields nothing
+// costs no second search.
+class KeySearch {
+public:
+    // A key that cannot end within the first `lineLimit` characters of its
+    // line is passed over: the report reader cuts its lines there.
+    KeySearch(std::span<const ReportKey> keys, std::size_t lineLimit);
+
+    bool isFor(std::span<const ReportKey> keys) const;
+
+    // The first of the keys that the line holds together with its need.
+    std::optional<std::size_t> firstKeyIn(std::string_view line) const;
+
+    // Where the first line at or after `from` that may hold a key and its
+    // need shows the first of them, or NOWHERE when no complete line in
+    // the window does.
+    std::uint64_t next(const Window& window, std::uint64_t from);
+
+private:
+    struct Entry {
+        Finder key;
+        std::optional<Finder> need;
+    };
+
+    std::uint64_t nextFor(Entry& entry, std::size_t keySize, const Window& window,
+                          std::uint64_t from) const;
+
+    std::vector<ReportKey> keys_;
+    std::vector<Entry> entries_;
+    std::size_t lineLimit_;
+};
+
+}  // namespace ravitol
