@@ -3,18 +3,25 @@
 
 #include "acquire/acquire.hpp"
 #include "calc/calc.hpp"
+#include "check/check.hpp"
 #include "figures/figures.hpp"
 #include "report/report.hpp"
 #include "textio/textio.hpp"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ravitol {
 
 namespace {
 
 constexpr int EXIT_DONE = 0;
+// The report, or a server file given to --check, could not be read.
 constexpr int EXIT_SCAN_FAILED = 1;
+// --check found a recommended line that the server's files lack, hold
+// otherwise or override.
+constexpr int EXIT_CHANGE_NEEDED = 3;
 // A run that cannot go on (a read or write that fails, a bad number at the
 // DS prompt) has always ended with 217, and scripts test for it.
 constexpr int EXIT_RUN_ERROR = 217;
@@ -34,14 +41,30 @@ bool asksForVersion(const std::string& argument) {
     return argument == "--version" && !fileExists(argument);
 }
 
+// Like the help switches, a file named --check is still a report.
+bool asksForCheck(const std::string& argument) {
+    return argument == "--check" && !fileExists(argument);
+}
+
 int run(std::span<const std::string> arguments) {
     if (arguments.empty() || asksForHelp(arguments[0])) {
         printUsage();
+        if (!arguments.empty()) {
+            printCheckUsage();
+        }
         return EXIT_DONE;
     }
     if (asksForVersion(arguments[0])) {
         printVersion();
         return EXIT_DONE;
+    }
+    std::optional<std::vector<ServerFile>> serverFiles;
+    if (asksForCheck(arguments[0])) {
+        serverFiles = takeServerFiles(arguments.subspan(1));
+        if (!serverFiles) {
+            return EXIT_SCAN_FAILED;
+        }
+        arguments = arguments.subspan(1);
     }
     MemoryFigures figures;
     if (isKeyboardSwitch(arguments[0])) {
@@ -58,6 +81,12 @@ int run(std::span<const std::string> arguments) {
     showFigures(figures);
     calculateSettings(figures);
     printRecommendations(figures);
+    if (serverFiles) {
+        const CheckOutcome outcome = checkServerFiles(figures, *serverFiles);
+        return outcome == CheckOutcome::filesUnreadable ? EXIT_SCAN_FAILED
+               : outcome == CheckOutcome::mustChange    ? EXIT_CHANGE_NEEDED
+                                                        : EXIT_DONE;
+    }
     return EXIT_DONE;
 }
 

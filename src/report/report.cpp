@@ -2,6 +2,7 @@
 // administrator is to read it.
 #include "report.hpp"
 
+#include "calc/calc.hpp"
 #include "textio/textio.hpp"
 
 #include <array>
@@ -120,8 +121,7 @@ void showFigures(const MemoryFigures& figures) {
 
 void printRecommendations(const MemoryFigures& figures) {
     ConsoleWriter& out = console();
-    // Exactly 2 GB counts as too little to tune.
-    if (figures.physMemory <= 2 * GB) {
+    if (!tuningRecommended(figures)) {
         out.writeLine();
         out.writeLine(NO_TUNING);
         out.writeLine();
