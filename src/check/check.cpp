@@ -29,6 +29,8 @@ constexpr std::string_view OVERRIDDEN = "overridden";
 constexpr std::string_view NOT_UNDERSTOOD = "not understood";
 constexpr std::string_view NOT_CHECKED = "not checked";
 constexpr std::string_view SET_WITHOUT_TUNING = "set although no tuning is recommended";
+constexpr std::string_view SET_WITHOUT_TUNING_COUNT =
+    "Settings set although no tuning is recommended: ";
 
 constexpr std::string_view FOUR_KINDS =
     "give the report (or /i), then at most one of each of the server's files, known by how "
@@ -206,7 +208,7 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
     lines.emplace_back();
     if (!tuning) {
         lines.push_back(results.empty() ? std::string(NOTHING_SET)
-                                        : std::string(SET_WITHOUT_TUNING) + ": " +
+                                        : std::string(SET_WITHOUT_TUNING_COUNT) +
                                               std::to_string(results.size()) + ".");
     } else {
         const auto count = [&](auto test) { return std::ranges::count_if(results, test); };
