@@ -181,8 +181,8 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
 }
 
 bool allInPlace(std::span<const CheckResult> results) {
-    return std::ranges::none_of(results,
-                                [](const CheckResult& result) { return mustChange(result.state); });
+    return std::none_of(results.begin(), results.end(),
+                        [](const CheckResult& result) { return mustChange(result.state); });
 }
 
 std::vector<std::string> describeCheck(const MemoryFigures& settings,
@@ -211,7 +211,9 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
                                         : std::string(SET_WITHOUT_TUNING_COUNT) +
                                               std::to_string(results.size()) + ".");
     } else {
-        const auto count = [&](auto test) { return std::ranges::count_if(results, test); };
+        const auto count = [&](auto test) {
+            return std::count_if(results.begin(), results.end(), test);
+        };
         const auto notChecked =
             count([](const CheckResult& result) { return result.state == CheckState::notChecked; });
         const auto toChange =
@@ -243,8 +245,8 @@ std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::stri
             reportError(shownName,
                         "not a server file this check knows: " + std::string(FOUR_KINDS));
             refused = true;
-        } else if (std::ranges::any_of(
-                       files, [&](const ServerFile& file) { return file.kind == *kind; })) {
+        } else if (std::any_of(files.begin(), files.end(),
+                               [&](const ServerFile& file) { return file.kind == *kind; })) {
             reportError(shownName, "a second " + std::string(fileKindName(*kind)) + ": " +
                                        std::string(FOUR_KINDS));
             refused = true;

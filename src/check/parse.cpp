@@ -31,7 +31,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return lowerCase(x) == lowerCase(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return lowerCase(x) == lowerCase(y); });
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -46,8 +47,8 @@ std::string_view trimmed(std::string_view text) {
 
 // The text up to the first blank; the text must not start with one.
 std::string_view firstWord(std::string_view text) {
-    return text.substr(
-        0, static_cast<std::size_t>(std::ranges::find_if(text, isBlank) - text.begin()));
+    return text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), isBlank) -
+                                                   text.begin()));
 }
 
 // Lower case, blanks at either end dropped and every run of blanks inside
@@ -85,7 +86,7 @@ bool isComment(std::string_view text) {
 bool isReadable(std::string_view value, ValueRule rule) {
     switch (rule) {
         case ValueRule::number:
-            return !value.empty() && std::ranges::all_of(value, isDigit);
+            return !value.empty() && std::all_of(value.begin(), value.end(), isDigit);
         case ValueRule::onOff:
             return sameIgnoringCase(value, "on") || sameIgnoringCase(value, "off");
         case ValueRule::trueFalse:
