@@ -185,6 +185,9 @@ bool allInPlace(std::span<const CheckResult> results) {
                         [](const CheckResult& result) { return mustChange(result.state); });
 }
 
+namespace {
+
+// The check section as printed, one string a line, without line ends.
 std::vector<std::string> describeCheck(const MemoryFigures& settings,
                                        std::span<const CheckResult> results) {
     const bool tuning = tuningRecommended(settings);
@@ -226,6 +229,8 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
     lines.emplace_back();
     return lines;
 }
+
+}  // namespace
 
 std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments) {
     if (arguments.size() < 2) {

@@ -88,10 +88,6 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
 // True when every line checked is in place and nothing overrides one.
 bool allInPlace(std::span<const CheckResult> results);
 
-// The check section as printed, one string a line, without line ends.
-std::vector<std::string> describeCheck(const MemoryFigures& settings,
-                                       std::span<const CheckResult> results);
-
 // The state in words, as the check section gives it.
 std::string_view stateName(CheckState state);
 
