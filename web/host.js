@@ -112,12 +112,27 @@ function ravitolRunner(instance) {
                 stdinEnded: ran.stdinEnded,
             };
         },
-        // The figures the run would acquire and the settings derived from
-        // them, or { ok: 0 } when the run would fail.
-        figures(fromKeyboard, name, source) {
-            const ran = withHost(source, true, () =>
+        // Runs one job of the page: the typed figures (fromKeyboard, the
+        // five lines on standard input) or the report of the given name,
+        // with its DS answer on standard input once answered. Returns the
+        // module's account of the run (see ravitolJob in module.cpp) with
+        // its stdout (bytes) and stderr (text).
+        job(fromKeyboard, name, answered, source) {
+            const ran = withHost(source, false, () =>
                 withBytes(asBytes(name), (address, size) =>
-                    instance.UTF8ToString(instance._ravitolFigures(fromKeyboard ? 1 : 0, address, size))));
+                    instance.UTF8ToString(
+                        instance._ravitolJob(fromKeyboard ? 1 : 0, address, size, answered ? 1 : 0)
+                    )
+                )
+            );
+            const report = JSON.parse(ran.result);
+            report.stdout = joined(ran.out);
+            report.stderr = new TextDecoder().decode(joined(ran.err));
+            return report;
+        },
+        // The five figures as the keyboard entry reads the lines of stdin.
+        readFigures(stdin) {
+            const ran = withHost({ stdin }, true, () => instance.UTF8ToString(instance._ravitolReadFigures()));
             return JSON.parse(ran.result);
         },
         // The comparison of --check for the report (or the keyboard's

@@ -1,16 +1,16 @@
-// The module's two exports: a whole console run on given arguments, and the
-// figures of a run with the settings derived from them, for the page's
-// picture and its explanation.
+// The module's exports: a whole console run on given arguments (the node
+// runner's), one job of the page with everything the page shows about it,
+// and the form's fields as the keyboard entry reads them.
 #include "acquire/acquire.hpp"
 #include "calc/calc.hpp"
 #include "figures/figures.hpp"
 #include "main/run.hpp"
+#include "report/report.hpp"
 #include "textio/textio.hpp"
 
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,45 +32,181 @@ std::vector<std::string> splitArguments(const char* packed, int size) {
     return arguments;
 }
 
-void addField(std::string& json, std::string_view name, std::int64_t value) {
-    json += json.back() == '{' ? "\"" : ",\"";
-    json += name;
-    json += "\":";
-    json += std::to_string(value);
+// A JSON object built field by field; the page parses it once per call.
+class Json {
+public:
+    Json& number(std::string_view name, std::int64_t value) {
+        key(name);
+        text_ += std::to_string(value);
+        return *this;
+    }
+    Json& string(std::string_view name, std::string_view value) {
+        key(name);
+        quoted(value);
+        return *this;
+    }
+    Json& strings(std::string_view name, const std::vector<std::string>& values) {
+        key(name);
+        text_ += '[';
+        for (const std::string& value : values) {
+            if (text_.back() != '[') {
+                text_ += ',';
+            }
+            quoted(value);
+        }
+        text_ += ']';
+        return *this;
+    }
+    Json& object(std::string_view name, const Json& inner) {
+        key(name);
+        text_ += inner.done();
+        return *this;
+    }
+    std::string done() const { return text_ + '}'; }
+
+private:
+    void key(std::string_view name) {
+        text_ += text_.size() > 1 ? ",\"" : "\"";
+        text_ += name;
+        text_ += "\":";
+    }
+    void quoted(std::string_view value) {
+        text_ += '"';
+        for (char c : value) {
+            if (c == '"' || c == '\\') {
+                text_ += '\\';
+                text_ += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                constexpr std::string_view HEX = "0123456789abcdef";
+                text_ += "\\u00";
+                text_ += HEX[static_cast<unsigned char>(c) >> 4];
+                text_ += HEX[static_cast<unsigned char>(c) & 0xf];
+            } else {
+                text_ += c;
+            }
+        }
+        text_ += '"';
+    }
+
+    std::string text_ = "{";
+};
+
+Json acquiredFigures(const MemoryFigures& figures) {
+    Json json;
+    json.number("physMemory", figures.physMemory)
+        .number("nlmFootprint", figures.nlmFootprint)
+        .number("nlmHighWater", figures.nlmHighWater)
+        .number("uas", figures.uas)
+        .number("dsFootprint", figures.dsFootprint);
+    return json;
 }
 
-// The figures as acquired, the settings, and the steps between them from
-// the calculation itself, so the page's explanation is the program's.
-std::string describe(const MemoryFigures& acquired, const MemoryFigures& settings) {
+// The settings and the steps between the figures and them, from the
+// calculation itself, so the page's picture and explanation are the
+// program's.
+Json settingsWorking(const MemoryFigures& acquired, const MemoryFigures& settings) {
     const ravitol::SettingsWorking work = ravitol::workOutSettings(acquired);
-    std::string json = "{";
-    addField(json, "ok", 1);
-    addField(json, "physMemory", acquired.physMemory);
-    addField(json, "nlmFootprint", acquired.nlmFootprint);
-    addField(json, "nlmHighWater", acquired.nlmHighWater);
-    addField(json, "uas", acquired.uas);
-    addField(json, "dsFootprint", acquired.dsFootprint);
-    addField(json, "fileCacheMax", settings.fileCacheMax);
-    addField(json, "minPages", settings.minPages);
-    addField(json, "desiredPages", settings.desiredPages);
-    addField(json, "lotsPages", settings.lotsPages);
-    addField(json, "dsCache", settings.dsFootprint);
-    addField(json, "keptBack", work.keptBack);
-    addField(json, "usable", work.usable);
-    addField(json, "uasCounted", work.uasCounted ? 1 : 0);
-    addField(json, "largeMachine", ravitol::LARGE_MACHINE);
-    addField(json, "cacheBytes", work.cacheBytes);
-    addField(json, "cacheStep", ravitol::CACHE_STEP);
-    addField(json, "poolBytes", work.poolBytes);
-    addField(json, "pageBytes", ravitol::PAGE_BYTES);
-    addField(json, "poolPages", work.poolPages);
-    addField(json, "maxMinPages", ravitol::MAX_MIN_PAGES);
-    addField(json, "pagesFloor", MemoryFigures{}.desiredPages);
-    addField(json, "dsRoundedFrom", work.dsRoundedFrom);
-    addField(json, "dsStep", ravitol::SIXTEEN_MB);
-    addField(json, "dsCeiling", ravitol::DS_CACHE_CEILING);
-    json += '}';
+    Json json;
+    json.number("fileCacheMax", settings.fileCacheMax)
+        .number("minPages", settings.minPages)
+        .number("desiredPages", settings.desiredPages)
+        .number("lotsPages", settings.lotsPages)
+        .number("dsCache", settings.dsFootprint)
+        .number("keptBack", work.keptBack)
+        .number("usable", work.usable)
+        .number("uasCounted", work.uasCounted ? 1 : 0)
+        .number("cacheBytes", work.cacheBytes)
+        .number("poolBytes", work.poolBytes)
+        .number("poolPages", work.poolPages)
+        .number("dsRoundedFrom", work.dsRoundedFrom);
     return json;
+}
+
+// The limits the calculation and the advice go by, which the page's
+// explanation quotes.
+Json thresholds() {
+    Json json;
+    json.number("largeMachine", ravitol::LARGE_MACHINE)
+        .number("cacheStep", ravitol::CACHE_STEP)
+        .number("pageBytes", ravitol::PAGE_BYTES)
+        .number("maxMinPages", ravitol::MAX_MIN_PAGES)
+        .number("pagesFloor", MemoryFigures{}.desiredPages)
+        .number("dsStep", ravitol::SIXTEEN_MB)
+        .number("dsCeiling", ravitol::DS_CACHE_CEILING)
+        .number("noTuningAtMost", ravitol::NO_TUNING_AT_MOST)
+        .number("smallUas", ravitol::SMALL_UAS);
+    return json;
+}
+
+// Each setting's line as the recommendations print it, for the heading of
+// its working.
+Json settingLines(const MemoryFigures& settings) {
+    auto line = [&](std::uint32_t MemoryFigures::*figure) {
+        return ravitol::recommendationFor(settings, figure);
+    };
+    Json json;
+    json.string("fileCacheMax", line(&MemoryFigures::fileCacheMax))
+        .string("minPages", line(&MemoryFigures::minPages))
+        .string("desiredPages", line(&MemoryFigures::desiredPages))
+        .string("lotsPages", line(&MemoryFigures::lotsPages))
+        .string("dsCache", line(&MemoryFigures::dsFootprint))
+        .string("uas", line(&MemoryFigures::uas));
+    return json;
+}
+
+Json copyBlocks(const MemoryFigures& settings) {
+    using ravitol::CopyBlock;
+    Json json;
+    json.strings("consoleCommands", ravitol::copyBlock(settings, CopyBlock::consoleCommands))
+        .strings("ndsdbIni", ravitol::copyBlock(settings, CopyBlock::ndsdbIni))
+        .strings("serverOption", ravitol::copyBlock(settings, CopyBlock::serverOption));
+    return json;
+}
+
+// The page's form and its jobs read the figures as "/i" does, through the
+// program's own acquire step: this is the one place the page's figures are
+// read.
+constexpr std::string_view KEYBOARD = "/i";
+
+// One job of the page, run as the console would run it, with what the run
+// came to. Without an answer, standard input is empty; in the run of a
+// report only the DS prompt reads it, and the host's reads and writes never
+// fail, so a run that cannot go on is one that needs the DS answer.
+std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
+    Json json;
+    json.string("shownName", ravitol::nameForConsole(name));
+    MemoryFigures figures;
+    try {
+        if (!ravitol::acquireFigures(fromKeyboard ? std::string(KEYBOARD) : name, figures)) {
+            return json.string("outcome", "scanFailed")
+                .number("status", ravitol::EXIT_SCAN_FAILED)
+                .string("lackedFigure", figures.lackedFigure)
+                .done();
+        }
+        const MemoryFigures acquired = figures;
+        ravitol::showFigures(acquired);
+        ravitol::calculateSettings(figures);
+        ravitol::printRecommendations(figures);
+        const bool tuned = ravitol::recommendsTuning(figures);
+        return json.string("outcome", tuned ? "advice" : "noTuning")
+            .number("status", ravitol::EXIT_DONE)
+            .object("figures", acquiredFigures(acquired))
+            .object("settings", settingsWorking(acquired, figures))
+            .object("blocks", copyBlocks(figures))
+            .object("lines", settingLines(figures))
+            .object("thresholds", thresholds())
+            .done();
+    } catch (const ravitol::RunError& error) {
+        ravitol::reportError(error.subject(), error.problem());
+        json.number("status", ravitol::EXIT_RUN_ERROR);
+        if (!fromKeyboard && !answered) {
+            return json.string("outcome", "needsDsAnswer").done();
+        }
+        return json.string("outcome", "inputRefused")
+            .string("refused", error.subject())
+            .string("reason", error.problem())
+            .done();
+    }
 }
 
 }  // namespace
@@ -84,31 +220,33 @@ EMSCRIPTEN_KEEPALIVE int ravitolRun(const char* packedArguments, int size) {
     return ravitol::runProgram(arguments);
 }
 
-// Acquires the figures as the run would (from the keyboard, or from the
-// named report) and returns them with the settings as JSON; "ok" is 0 when
-// the figures could not be had. The caller mutes the output meanwhile.
-EMSCRIPTEN_KEEPALIVE const char* ravitolFigures(int fromKeyboard, const char* name, int size) {
+// Runs one job of the page: the typed figures (fromKeyboard) or the named
+// report, its DS answer on standard input when answered. Returns what the
+// run came to as JSON: the outcome ("advice", "noTuning", "needsDsAnswer",
+// "scanFailed" with the lacked figure, "inputRefused" with the refused
+// input and why), the exit status, and for a finished run the figures,
+// settings, working, copy blocks, setting lines and thresholds. The output is the host's.
+EMSCRIPTEN_KEEPALIVE const char* ravitolJob(int fromKeyboard, const char* name, int size,
+                                            int answered) {
+    static std::string json;
+    ravitol::discardStandardInput();
+    json =
+        runJob(fromKeyboard != 0, std::string(name, static_cast<std::size_t>(size)), answered != 0);
+    return json.c_str();
+}
+
+// The five figures as the keyboard entry reads the lines on standard input,
+// as JSON. The caller mutes the output (the prompts).
+EMSCRIPTEN_KEEPALIVE const char* ravitolReadFigures() {
     static std::string json;
     ravitol::discardStandardInput();
     MemoryFigures figures;
-    figures.figuresOk = true;
     try {
-        if (fromKeyboard != 0) {
-            ravitol::enterFiguresInteractively(figures);
-        } else {
-            figures.figuresOk =
-                ravitol::scanReport(std::string(name, static_cast<std::size_t>(size)), figures);
-        }
-    } catch (const std::exception&) {
-        figures.figuresOk = false;
+        ravitol::acquireFigures(std::string(KEYBOARD), figures);
+    } catch (const ravitol::RunError&) {
+        // The host's standard input never fails; nothing more to read.
     }
-    if (!figures.figuresOk) {
-        json = R"({"ok":0})";
-        return json.c_str();
-    }
-    MemoryFigures settings = figures;
-    ravitol::calculateSettings(settings);
-    json = describe(figures, settings);
+    json = acquiredFigures(figures).done();
     return json.c_str();
 }
 

@@ -4,6 +4,8 @@
 #include "calc/calc.hpp"
 #include "check/check.hpp"
 #include "figures/figures.hpp"
+#include "main/run.hpp"
+#include "report/report.hpp"
 #include "textio/textio.hpp"
 
 #include <emscripten/emscripten.h>
@@ -78,10 +80,14 @@ void addFinding(std::string& json, const Finding& finding) {
 
 std::string describe(const ravitol::MemoryFigures& settings,
                      const std::vector<ravitol::CheckResult>& results) {
-    std::string json = "{\"ok\":1,\"tuning\":";
-    json += ravitol::tuningRecommended(settings) ? "1" : "0";
+    const bool inPlace = ravitol::allInPlace(results);
+    std::string json = "{\"ok\":1,\"status\":";
+    json += std::to_string(ravitol::exitStatusOf(inPlace ? ravitol::CheckOutcome::allInPlace
+                                                         : ravitol::CheckOutcome::mustChange));
+    json += ",\"tuning\":";
+    json += ravitol::recommendsTuning(settings) ? "1" : "0";
     json += ",\"allInPlace\":";
-    json += ravitol::allInPlace(results) ? "1" : "0";
+    json += inPlace ? "1" : "0";
     json += ",\"results\":[";
     for (const ravitol::CheckResult& result : results) {
         json += json.back() == '[' ? "{\"file\":" : ",{\"file\":";
@@ -101,8 +107,9 @@ std::string describe(const ravitol::MemoryFigures& settings,
     return json + "]}";
 }
 
-std::string failure(std::string_view why) {
-    std::string json = "{\"ok\":0,\"why\":";
+// The status the console run ends with, and why in a word.
+std::string failure(int status, std::string_view why) {
+    std::string json = "{\"ok\":0,\"status\":" + std::to_string(status) + ",\"why\":";
     addString(json, why);
     return json + '}';
 }
@@ -116,7 +123,7 @@ std::string check(bool fromKeyboard, std::string report, std::string_view packed
     }
     const auto files = ravitol::takeServerFiles(arguments);
     if (!files) {
-        return failure("refused");
+        return failure(ravitol::EXIT_SCAN_FAILED, "refused");
     }
     ravitol::MemoryFigures figures;
     figures.figuresOk = true;
@@ -126,12 +133,12 @@ std::string check(bool fromKeyboard, std::string report, std::string_view packed
         figures.figuresOk = ravitol::scanReport(arguments[0], figures);
     }
     if (!figures.figuresOk) {
-        return failure("report");
+        return failure(ravitol::EXIT_SCAN_FAILED, "report");
     }
     ravitol::calculateSettings(figures);
     const auto findings = ravitol::readServerFiles(*files);
     if (!findings) {
-        return failure("files");
+        return failure(ravitol::exitStatusOf(ravitol::CheckOutcome::filesUnreadable), "files");
     }
     return describe(figures, ravitol::compareWithAdvice(figures, *findings));
 }
@@ -142,9 +149,10 @@ extern "C" {
 
 // Compares the server's files with the advice for the report (or, with
 // fromKeyboard, the figures on standard input). The files' names come as one
-// block, each ended by a NUL. Returns JSON: "ok" 0 with "why" ("refused",
-// "report", "files" or "error") when there is nothing to compare; otherwise
-// "tuning", "allInPlace" and a result per line. The caller mutes the output
+// block, each ended by a NUL. Returns JSON with the console run's exit
+// "status": "ok" 0 with "why" ("refused", "report", "files" or "error") when
+// there is nothing to compare; otherwise "tuning", "allInPlace" and a result
+// per line. The caller mutes the output
 // meanwhile.
 EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* report, int reportSize,
                                               const char* files, int filesSize) {
@@ -154,7 +162,7 @@ EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* repo
         json = check(fromKeyboard != 0, std::string(report, static_cast<std::size_t>(reportSize)),
                      std::string_view(files, static_cast<std::size_t>(filesSize)));
     } catch (const std::exception&) {
-        json = failure("error");
+        json = failure(ravitol::EXIT_RUN_ERROR, "error");
     }
     return json.c_str();
 }

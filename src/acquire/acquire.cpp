@@ -251,6 +251,7 @@ bool scanReport(const std::string& name, MemoryFigures& figures, std::size_t blo
         }
         if (!found) {
             reportError(subject, describeSearch(search));
+            figures.lackedFigure = search.figureName;
             allFound = false;
             break;
         }

@@ -25,9 +25,6 @@ struct SettingsWorking {
     std::uint32_t dsRoundedFrom = 0;  // the DS footprint held below 768 MB, before rounding up
 };
 
-// Exactly 2 GB counts as too little to tune.
-inline bool tuningRecommended(const MemoryFigures& figures) { return figures.physMemory > 2 * GB; }
-
 SettingsWorking workOutSettings(const MemoryFigures& figures);
 
 // Writes fileCacheMax, minPages, desiredPages and lotsPages, and replaces

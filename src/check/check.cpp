@@ -2,7 +2,7 @@
 // section that says, line by line, what must change.
 #include "check.hpp"
 
-#include "calc/calc.hpp"
+#include "report/report.hpp"
 #include "settings.hpp"
 #include "textio/textio.hpp"
 
@@ -141,7 +141,7 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
         byKind[static_cast<std::size_t>(file.kind)] = &file;
     }
     std::vector<CheckResult> results;
-    if (!tuningRecommended(settings)) {
+    if (!recommendsTuning(settings)) {
         for (const FileFindings* file : byKind) {
             for (std::size_t i = 0; file != nullptr && i < SETTINGS.size(); ++i) {
                 const Finding& found = file->settings[i];
@@ -190,7 +190,7 @@ namespace {
 // The check section as printed, one string a line, without line ends.
 std::vector<std::string> describeCheck(const MemoryFigures& settings,
                                        std::span<const CheckResult> results) {
-    const bool tuning = tuningRecommended(settings);
+    const bool tuning = recommendsTuning(settings);
     std::vector<std::string> lines{"", std::string(tuning ? HEADING : NO_TUNING_HEADING)};
     std::optional<FileKind> group;
     for (const CheckResult& result : results) {

@@ -16,16 +16,6 @@ namespace ravitol {
 
 namespace {
 
-constexpr int EXIT_DONE = 0;
-// The report, or a server file given to --check, could not be read.
-constexpr int EXIT_SCAN_FAILED = 1;
-// --check found a recommended line that the server's files lack, hold
-// otherwise or override.
-constexpr int EXIT_CHANGE_NEEDED = 3;
-// A run that cannot go on (a read or write that fails, a bad number at the
-// DS prompt) has always ended with 217, and scripts test for it.
-constexpr int EXIT_RUN_ERROR = 217;
-
 // Only "/i" and "/I" select keyboard entry; "-i", "i" and "/i " are file
 // names.
 bool isKeyboardSwitch(std::string_view argument) { return argument == "/i" || argument == "/I"; }
@@ -67,30 +57,43 @@ int run(std::span<const std::string> arguments) {
         arguments = arguments.subspan(1);
     }
     MemoryFigures figures;
-    if (isKeyboardSwitch(arguments[0])) {
-        enterFiguresInteractively(figures);
-        figures.figuresOk = true;
-    } else {
-        figures.figuresOk = scanReport(arguments[0], figures);
-    }
     // The scanner has said what went wrong; a script must not take the run
     // for a success.
-    if (!figures.figuresOk) {
+    if (!acquireFigures(arguments[0], figures)) {
         return EXIT_SCAN_FAILED;
     }
     showFigures(figures);
     calculateSettings(figures);
     printRecommendations(figures);
     if (serverFiles) {
-        const CheckOutcome outcome = checkServerFiles(figures, *serverFiles);
-        return outcome == CheckOutcome::filesUnreadable ? EXIT_SCAN_FAILED
-               : outcome == CheckOutcome::mustChange    ? EXIT_CHANGE_NEEDED
-                                                        : EXIT_DONE;
+        return exitStatusOf(checkServerFiles(figures, *serverFiles));
     }
     return EXIT_DONE;
 }
 
 }  // namespace
+
+bool acquireFigures(const std::string& argument, MemoryFigures& figures) {
+    if (isKeyboardSwitch(argument)) {
+        enterFiguresInteractively(figures);
+        figures.figuresOk = true;
+    } else {
+        figures.figuresOk = scanReport(argument, figures);
+    }
+    return figures.figuresOk;
+}
+
+int exitStatusOf(CheckOutcome outcome) {
+    switch (outcome) {
+        case CheckOutcome::allInPlace:
+            return EXIT_DONE;
+        case CheckOutcome::mustChange:
+            return EXIT_CHANGE_NEEDED;
+        case CheckOutcome::filesUnreadable:
+            break;
+    }
+    return EXIT_SCAN_FAILED;
+}
 
 int runProgram(std::span<const std::string> arguments) {
     try {

@@ -2,7 +2,6 @@
 // administrator is to read it.
 #include "report.hpp"
 
-#include "calc/calc.hpp"
 #include "textio/textio.hpp"
 
 #include <array>
@@ -27,48 +26,66 @@ constexpr std::array<std::string_view, 9> USAGE{{
 constexpr std::string_view VERSION_LINE = "ravitol " RAVITOL_VERSION;
 
 constexpr std::size_t GROUPED_WIDTH = 14;
-constexpr std::uint32_t SMALL_UAS = 512 * MB;
 
 constexpr std::string_view SUMMARY_HEADING = "Calculating settings based on following values:";
 // "recomended" is the program's own spelling, kept byte for byte.
 constexpr std::string_view NO_TUNING = "Physical memory is less than 2GB - no tuning recomended";
 
-// A line of the recommendations: text, then optionally a figure and more text.
+// A line of the recommendations: text, then optionally a figure and more
+// text. The lines an administrator copies belong to a block; what is copied
+// is the copied text and the figure, the lead and the rest only printed.
 struct Line {
-    constexpr Line(std::string_view lineText) : text(lineText) {}
-    constexpr Line(std::string_view before, std::uint32_t MemoryFigures::*value,
-                   std::string_view rest = {})
-        : text(before), figure(value), after(rest) {}
+    constexpr Line(std::string_view lineText) : copied(lineText) {}
+    constexpr Line(CopyBlock lineBlock, std::string_view lineText,
+                   std::uint32_t MemoryFigures::*value = nullptr)
+        : block(lineBlock), copied(lineText), figure(value) {}
+    constexpr Line(CopyBlock lineBlock, std::string_view before, std::string_view lineText,
+                   std::uint32_t MemoryFigures::*value, std::string_view rest)
+        : block(lineBlock), lead(before), copied(lineText), figure(value), after(rest) {}
 
-    std::string_view text;
+    CopyBlock block = CopyBlock::none;
+    std::string_view lead;
+    std::string_view copied;
     std::uint32_t MemoryFigures::*figure = nullptr;
     std::string_view after;
 };
+
+constexpr CopyBlock SET = CopyBlock::consoleCommands;
+constexpr CopyBlock INI = CopyBlock::ndsdbIni;
 
 constexpr std::array<Line, 21> RECOMMENDATIONS{{
     {""},
     {"Execute these commands on the console, then add them to the end of startup.ncf, and make "
      "sure they are not being set in autoexec.ncf."},
     {""},
-    {"set auto tune server memory=off"},
-    {"set file cache maximum size=", &MemoryFigures::fileCacheMax},
-    {"set fs cache pool minimum pages=", &MemoryFigures::minPages},
-    {"set fs cache pool desired pages=", &MemoryFigures::desiredPages},
-    {"set fs cache pool lots of pages=", &MemoryFigures::lotsPages},
-    {"set vm cache pool percentage=5"},
-    {"set vm cache pool maximum pages percentage=5"},
+    {SET, "set auto tune server memory=off"},
+    {SET, "set file cache maximum size=", &MemoryFigures::fileCacheMax},
+    {SET, "set fs cache pool minimum pages=", &MemoryFigures::minPages},
+    {SET, "set fs cache pool desired pages=", &MemoryFigures::desiredPages},
+    {SET, "set fs cache pool lots of pages=", &MemoryFigures::lotsPages},
+    {SET, "set vm cache pool percentage=5"},
+    {SET, "set vm cache pool maximum pages percentage=5"},
     {""},
     {"Edit sys:_netware\\_ndsdb.ini - create if not existing and add these lines:"},
     {""},
-    {"cache=", &MemoryFigures::dsFootprint},
-    {"cacheadjustinterval=15"},
-    {"cachecleanupinterval=15"},
-    {"blockcachepercent=50"},
-    {"preallocatecache=true"},
+    {INI, "cache=", &MemoryFigures::dsFootprint},
+    {INI, "cacheadjustinterval=15"},
+    {INI, "cachecleanupinterval=15"},
+    {INI, "blockcachepercent=50"},
+    {INI, "preallocatecache=true"},
     {""},
-    {"Edit c:\\autoexec.bat and add \"-u", &MemoryFigures::uas, "\" to the server line"},
+    {CopyBlock::serverOption, "Edit c:\\autoexec.bat and add \"", "-u", &MemoryFigures::uas,
+     "\" to the server line"},
     {""},
 }};
+
+std::string copiedText(const Line& line, const MemoryFigures& figures) {
+    std::string text(line.copied);
+    if (line.figure != nullptr) {
+        text += std::to_string(figures.*line.figure);
+    }
+    return text;
+}
 
 // Printed as one line from three pieces. "ravtol" and the double blanks
 // are the program's own, kept byte for byte: administrators' scripts and
@@ -119,19 +136,43 @@ void showFigures(const MemoryFigures& figures) {
     }
 }
 
+// Exactly 2 GB counts as too little to tune.
+bool recommendsTuning(const MemoryFigures& figures) {
+    return figures.physMemory > NO_TUNING_AT_MOST;
+}
+
+std::vector<std::string> copyBlock(const MemoryFigures& settings, CopyBlock block) {
+    std::vector<std::string> lines;
+    if (recommendsTuning(settings)) {
+        for (const Line& line : RECOMMENDATIONS) {
+            if (line.block == block && block != CopyBlock::none) {
+                lines.push_back(copiedText(line, settings));
+            }
+        }
+    }
+    return lines;
+}
+
+std::string recommendationFor(const MemoryFigures& settings, std::uint32_t MemoryFigures::*figure) {
+    for (const Line& line : RECOMMENDATIONS) {
+        if (line.figure == figure) {
+            return copiedText(line, settings);
+        }
+    }
+    return {};
+}
+
 void printRecommendations(const MemoryFigures& figures) {
     ConsoleWriter& out = console();
-    if (!tuningRecommended(figures)) {
+    if (!recommendsTuning(figures)) {
         out.writeLine();
         out.writeLine(NO_TUNING);
         out.writeLine();
         return;
     }
     for (const Line& line : RECOMMENDATIONS) {
-        out.write(line.text);
-        if (line.figure != nullptr) {
-            out.writeUnsigned(figures.*line.figure);
-        }
+        out.write(line.lead);
+        out.write(copiedText(line, figures));
         out.writeLine(line.after);
     }
     if (figures.uas < SMALL_UAS) {

@@ -1,9 +1,13 @@
 // Drives the built page in Debian's headless Chromium against the golden
 // cases: reports by file input, by drop and by paste, the form and the DS
-// question. Saves a screenshot of each state and prints the page's timings.
+// question, the faults an administrator ran into, and the page's look: each
+// state at 1280 x 800 and 390 x 844, light and dark, and printed, with no
+// sideways scrolling and every control named. Saves the screenshots in
+// BUILD_DIR/screenshots and prints the page's timings.
 // Usage: node browser.mjs BUILD_DIR
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import os from "node:os";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -34,6 +38,16 @@ const shown = (bytes) => bytes.toString("latin1").replaceAll("\r\n", "\n");
 const stdinLines = (golden) => golden.stdin.toString("latin1").split(/\r?\n/);
 // The DS prompt passes over blank lines, as the field's one line cannot.
 const dsAnswer = (golden) => stdinLines(golden).find((line) => line.trim() !== "");
+const cliPath = path.join(buildDir, "ravitol-cli.mjs");
+// The console program (the node runner) on a file, from its folder.
+function console_(file, stdin = "") {
+    const ran = spawnSync(process.execPath, [cliPath, path.basename(file)], { cwd: path.dirname(file), input: stdin });
+    return { status: ran.status, stdout: ran.stdout, stderr: ran.stderr.toString().trim() };
+}
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "ravitol-browser-"));
+const screenshots = path.join(buildDir, "screenshots");
+fs.rmSync(screenshots, { recursive: true, force: true });
+fs.mkdirSync(screenshots);
 const figure = (text, label) => Number(new RegExp(label + "[^:]*:\\s+([\\d,]+)").exec(text)[1].replaceAll(",", ""));
 
 const failures = [];
@@ -55,10 +69,47 @@ const browser = await chromium.launch({
 });
 const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
 // The clipboard is recorded, not used: a headless browser may have none.
+// The states the page passes through and the reports the module opens are
+// recorded too.
 await context.addInitScript(() => {
     window.copied = [];
     Object.defineProperty(navigator, "clipboard", {
         value: { writeText: async (text) => window.copied.push(text) },
+    });
+    window.states = [];
+    new MutationObserver(() => {
+        const state = document.body && document.body.dataset.state;
+        if (state && window.states[window.states.length - 1] !== state) {
+            window.states.push(state);
+        }
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-state"] });
+    window.opens = 0;
+    let factory;
+    Object.defineProperty(window, "createRavitol", {
+        configurable: true,
+        get: () => factory,
+        set: (made) => {
+            factory = (...args) => {
+                const module = made(...args);
+                module.ready.then((instance) => {
+                    let host = null;
+                    Object.defineProperty(instance, "ravitolHost", {
+                        get: () => host,
+                        set: (given) => {
+                            if (given) {
+                                const open = given.open;
+                                given.open = (name) => {
+                                    window.opens += 1;
+                                    return open(name);
+                                };
+                            }
+                            host = given;
+                        },
+                    });
+                });
+                return module;
+            };
+        },
     });
 });
 const page = await context.newPage();
@@ -79,69 +130,138 @@ page.on("pageerror", (error) => consoleErrors.push(currentCheck + ": " + error.m
 
 const timings = {};
 
-async function openPage() {
+const DESKTOP = { width: 1280, height: 800 };
+const PHONE = { width: 390, height: 844 };
+
+async function openPage(viewport = DESKTOP) {
+    await page.setViewportSize(viewport);
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
     await page.goto(pageUrl);
     await page.waitForSelector("body[data-ready]");
 }
 
 async function screenshot(name) {
-    await page.screenshot({ path: path.join(buildDir, "screenshot-" + name + ".png"), fullPage: true });
+    await page.screenshot({ path: path.join(screenshots, name + ".png"), fullPage: true });
 }
 
-async function waitForRun() {
-    await page.waitForFunction(() => document.body.dataset.state !== undefined);
-    return page.evaluate(() => {
-        const state = document.body.dataset.state;
-        delete document.body.dataset.state;
-        return state;
+async function assertNoSidewaysScroll(where) {
+    const [scroll, client] = await page.evaluate(() => [
+        document.documentElement.scrollWidth,
+        document.documentElement.clientWidth,
+    ]);
+    assert.ok(scroll <= client, `${where}: the page scrolls sideways (${scroll} > ${client})`);
+}
+
+// The state shown, as it stands now, at both sizes in both colour schemes:
+// a screenshot of each, none scrolling sideways.
+async function screens(name) {
+    for (const [size, viewport] of [
+        ["1280", DESKTOP],
+        ["390", PHONE],
+    ]) {
+        for (const scheme of ["light", "dark"]) {
+            await page.setViewportSize(viewport);
+            await page.emulateMedia({ media: "screen", colorScheme: scheme });
+            await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+            await assertNoSidewaysScroll(`${name} at ${size} (${scheme})`);
+            await screenshot(`${name}-${size}-${scheme}`);
+        }
+    }
+    await page.setViewportSize(DESKTOP);
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+}
+
+// Every control a keyboard or a screen reader reaches has a name of its
+// own, not its placeholder; so has the picture.
+async function assertControlsNamed(where) {
+    const unnamed = await page.evaluate(() => {
+        const text = (element) => (element ? element.textContent.trim() : "");
+        const nameOf = (element) => {
+            const labelledBy = element.getAttribute("aria-labelledby");
+            if (labelledBy) {
+                return labelledBy
+                    .split(" ")
+                    .map((id) => text(document.getElementById(id)))
+                    .join(" ")
+                    .trim();
+            }
+            if (element.getAttribute("aria-label")) {
+                return element.getAttribute("aria-label").trim();
+            }
+            if (element.labels && element.labels.length) {
+                return Array.from(element.labels, text).join(" ").trim();
+            }
+            if (["BUTTON", "SUMMARY", "A"].includes(element.tagName)) {
+                return text(element);
+            }
+            return (element.getAttribute("title") || "").trim();
+        };
+        const shown = (element) => element.getClientRects().length > 0 || element.closest(".file-button");
+        const controls = document.querySelectorAll(
+            "button, input, textarea, select, summary, a[href], [tabindex]:not([tabindex='-1']), [role=img]"
+        );
+        return Array.from(controls)
+            .filter((element) => shown(element) && !element.closest("[hidden]"))
+            .filter((element) => nameOf(element) === "")
+            .map((element) => element.outerHTML.slice(0, 120));
     });
+    assert.deepEqual(unnamed, [], where + ": controls without a name");
 }
 
-async function byFileInput(file) {
-    await page.setInputFiles("#file", file);
-    return waitForRun();
+// Clears the state, does what starts a job, and waits for the page to show
+// what it came to.
+async function act(body) {
+    await page.evaluate(() => delete document.body.dataset.state);
+    await body();
+    await page.waitForFunction(() => document.body.dataset.state !== undefined, null, { timeout: 5000 });
+    return page.evaluate(() => document.body.dataset.state);
 }
+
+const byFileInput = (file) => act(() => page.setInputFiles("#file", file));
 
 async function byDrop(file, name = path.basename(file)) {
     const bytes = Array.from(fs.readFileSync(file));
-    await page.evaluate(
-        ([name, content]) => {
-            const transfer = new DataTransfer();
-            transfer.items.add(new File([new Uint8Array(content)], name, { type: "text/plain" }));
-            for (const type of ["dragenter", "dragover", "drop"]) {
-                document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
-            }
-        },
-        [name, bytes]
+    return act(() =>
+        page.evaluate(
+            ([name, content]) => {
+                const transfer = new DataTransfer();
+                transfer.items.add(new File([new Uint8Array(content)], name, { type: "text/plain" }));
+                for (const type of ["dragenter", "dragover", "drop"]) {
+                    document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+                }
+            },
+            [name, bytes]
+        )
     );
-    return waitForRun();
 }
 
 async function byPaste(file) {
     await page.fill("#paste", fs.readFileSync(file, "latin1"));
-    await page.click("#paste-run");
-    return waitForRun();
+    return act(() => page.click("#paste-run"));
 }
 
 const outputText = () => page.textContent("#output");
 const visible = (selector) => page.isVisible(selector);
+const examplesFile = (name) => path.join(sourceDir, "examples", name);
 
 // The picture: each part's width against its share of the physical memory,
-// and each part's bytes against the figures the console printed.
+// and each part's bytes against the figures the console printed, written
+// out in the legend.
 async function checkPicture(expected) {
     const text = shown(expected);
     const phys = figure(text, "Physical memory");
     const nlm = figure(text, "NLM Footprint");
     const uas = figure(text, "UAS ");
     const cache = Number(/file cache maximum size=(\d+)/.exec(text)[1]);
-    const parts = await page.$$eval("#memory rect", (rects) =>
-        rects.map((rect) => ({
+    const { parts, width, legend } = await page.evaluate(() => ({
+        parts: Array.from(document.querySelectorAll("#memory rect"), (rect) => ({
             key: rect.getAttribute("class").replace(/.*part-/, ""),
             bytes: Number(rect.dataset.bytes),
             width: Number(rect.getAttribute("width")),
-            title: rect.querySelector("title").textContent,
-        }))
-    );
+        })),
+        width: Number(document.getElementById("memory").dataset.width),
+        legend: Array.from(document.querySelectorAll("#legend li"), (item) => item.innerText),
+    }));
     const byKey = Object.fromEntries(parts.map((part) => [part.key, part]));
     assert.equal(byKey.kept.bytes, Math.floor(phys / 10));
     assert.equal(byKey.nlm.bytes, nlm);
@@ -149,10 +269,10 @@ async function checkPicture(expected) {
     if (phys >= 3250 * 1048576) {
         assert.equal(byKey.uas.bytes, uas);
     }
-    for (const part of parts) {
-        assert.ok(Math.abs(part.width - (part.bytes / phys) * 1000) < 0.01, part.key + " width");
-        assert.ok(part.title.includes(part.bytes.toLocaleString("en-US") + " bytes"), part.key + " hover");
-    }
+    parts.forEach((part, i) => {
+        assert.ok(Math.abs(part.width - (part.bytes / phys) * width) < 0.01, part.key + " width");
+        assert.ok(legend[i].includes(part.bytes.toLocaleString("en-US") + " bytes"), part.key + " bytes in the legend");
+    });
 }
 
 async function checkCopies(expected) {
@@ -177,15 +297,38 @@ async function checkDownload(expected, name) {
     assert.deepEqual(fs.readFileSync(await download.path()), expected);
 }
 
-await check("page becomes ready", async () => {
+// The contrast of two CSS colours, as WCAG counts it.
+function contrast(first, second) {
+    const luminance = (color) => {
+        const [r, g, b] = color.match(/[\d.]+/g).slice(0, 3).map((c) => {
+            const v = Number(c) / 255;
+            return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+    return (light + 0.05) / (dark + 0.05);
+}
+
+// A report of the given lines, written to the scratch folder.
+function scratchReport(name, lines) {
+    const file = path.join(scratch, name);
+    fs.writeFileSync(file, lines.join("\r\n") + "\r\n", "latin1");
+    return file;
+}
+
+await check("page becomes ready, says its version, every control named", async () => {
     await openPage();
     timings.coldReady = await page.evaluate(() => performance.getEntriesByName("ravitol-ready")[0].startTime);
-    await screenshot("ready");
+    const version = spawnSync(process.execPath, [cliPath, "--version"]).stdout.toString().trim();
+    assert.equal(await page.textContent("#version"), version);
+    await assertControlsNamed("ready");
+    await screens("ready");
 });
 
 const reports = [
-    { golden: "examples/segstats_4gb", outcome: "tuned" },
-    { golden: "examples/segstats_1_5gb", outcome: "not tuned" },
+    { golden: "examples/segstats_4gb", outcome: "advice" },
+    { golden: "examples/segstats_1_5gb", outcome: "noTuning" },
     { golden: "examples/segstats_missing", outcome: "failed" },
 ];
 for (const { golden: name, outcome } of reports) {
@@ -197,12 +340,20 @@ for (const { golden: name, outcome } of reports) {
     ]) {
         await check(`${path.basename(file)} by ${how}: ${outcome}`, async () => {
             await openPage();
-            const state = await pick(file);
+            assert.equal(await pick(file), outcome);
             assert.equal(await outputText(), shown(golden.stdout));
-            assert.equal(state, golden.status === 0 ? "done" : "failed");
+            // Read once: opened by one run, not by a run and a second scan.
+            assert.equal(await page.evaluate(() => window.opens), 1);
+            // Heard by a screen reader, and the focus on the result.
+            await page.waitForFunction(() => document.getElementById("announce").textContent !== "");
+            const focused = await page.evaluate(() => document.activeElement.id);
+            assert.equal(focused, outcome === "failed" ? "failure-title" : "source-name");
+            if (how === "file input") {
+                await assertControlsNamed(outcome);
+                await screens(outcome);
+            }
             const base = path.basename(file, ".txt");
-            await screenshot(base + "-by-" + how.replace(" ", "-"));
-            if (outcome === "tuned") {
+            if (outcome === "advice") {
                 assert.ok(await visible("#settings"));
                 assert.ok(await visible("#explanation li"));
                 if (how === "file input") {
@@ -211,21 +362,16 @@ for (const { golden: name, outcome } of reports) {
                 await checkPicture(golden.stdout);
                 await checkCopies(golden.stdout);
                 await checkDownload(golden.stdout, base + "-ravitol.txt");
-            } else if (outcome === "not tuned") {
+            } else if (outcome === "noTuning") {
                 assert.ok(await visible("#no-tuning"));
                 assert.ok(!(await visible("#settings")));
                 await checkDownload(golden.stdout, base + "-ravitol.txt");
             } else {
                 assert.ok(await visible("#failure"));
-                // The standard error line, as the node runner prints it, less
-                // the program's name.
-                const console = spawnSync(process.execPath, [path.join(buildDir, "ravitol-cli.mjs"), path.basename(file)], {
-                    cwd: path.dirname(file),
-                });
-                assert.equal(console.status, golden.status);
-                const expectedError = console.stderr.toString().trim().replace(/^ravitol: /, "");
-                assert.ok(expectedError.length > 0);
-                assert.equal(await page.textContent("#failure-text"), expectedError);
+                const expected = console_(file);
+                assert.equal(expected.status, golden.status);
+                assert.equal(await page.textContent("#failure-text"), expected.stderr);
+                assert.ok((await page.textContent("#failure-words")).includes("user address space"));
                 assert.ok((await page.textContent("#status-line")).includes("exit status " + golden.status));
             }
         });
@@ -235,7 +381,7 @@ for (const { golden: name, outcome } of reports) {
 await check("a report whose name is not ASCII", async () => {
     const golden = goldenCase("examples/segstats_4gb");
     await openPage();
-    assert.equal(await byDrop(examples(golden.args[0]), "Zürich – FS1.txt"), "done");
+    assert.equal(await byDrop(examples(golden.args[0]), "Zürich – FS1.txt"), "advice");
     assert.equal(await outputText(), shown(golden.stdout));
     await checkDownload(golden.stdout, "Zürich – FS1-ravitol.txt");
 });
@@ -245,15 +391,20 @@ for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine
         const golden = goldenCase(name);
         assert.deepEqual(golden.args, ["/i"]);
         await openPage();
-        const fields = await page.$$("#figures-form input");
+        const fields = await page.$$("#figures-form .figure input");
         const lines = stdinLines(golden);
         for (let i = 0; i < fields.length; ++i) {
             await fields[i].fill(lines[i]);
         }
-        await page.click("#figures-run");
-        assert.equal(await waitForRun(), "done");
+        const state = await act(async () => {
+            await page.click("#figures-run");
+            // Empty fields are asked about first.
+            if (await visible("#empty-fields")) {
+                await page.click("#empty-fields-run");
+            }
+        });
+        assert.equal(state, "advice");
         assert.equal(await outputText(), shown(golden.stdout));
-        await screenshot("form-" + path.basename(name));
         await checkPicture(golden.stdout);
         await checkDownload(golden.stdout, "ravitol-figures.txt");
     });
@@ -262,28 +413,261 @@ for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine
 await check("DS question, valid answer (file input)", async () => {
     const golden = goldenCase("scanner/summary_line_prompts_for_ds");
     await openPage();
-    assert.equal(await byFileInput(path.join(golden.folder, golden.args[0])), "ds-question");
+    assert.equal(await byFileInput(path.join(golden.folder, golden.args[0])), "question");
     assert.ok(await visible("#ds-question"));
-    await screenshot("ds-question");
+    assert.ok(!(await visible("#download")));
+    assert.equal(await page.evaluate(() => document.activeElement.id), "ds-answer");
+    await assertControlsNamed("question");
+    await screens("question");
     await page.fill("#ds-answer", dsAnswer(golden));
-    await page.click("#ds-question button");
-    assert.equal(await waitForRun(), "done");
+    assert.equal(await act(() => page.click("#ds-go")), shown(golden.stdout).includes("\nset ") ? "advice" : "noTuning");
     assert.equal(await outputText(), shown(golden.stdout));
-    await screenshot("ds-answered");
 });
 
-await check("DS question, invalid answer (paste)", async () => {
+await check("DS question, refused answer (paste): asked again, nothing to download", async () => {
     const golden = goldenCase("scanner/ds_prompt_rejects_letter");
     await openPage();
-    assert.equal(await byPaste(path.join(golden.folder, golden.args[0])), "ds-question");
+    assert.equal(await byPaste(path.join(golden.folder, golden.args[0])), "question");
     await page.fill("#ds-answer", dsAnswer(golden));
-    await page.click("#ds-question button");
-    await page.waitForFunction(() => document.body.dataset.state === "ds-invalid");
+    assert.equal(await act(() => page.press("#ds-answer", "Enter")), "refused");
     assert.equal(await outputText(), shown(golden.stdout));
     const shownError = await page.textContent("#ds-error");
-    assert.ok(shownError.startsWith(golden.stderr.replace(/^ravitol: /, "")));
-    assert.ok(shownError.endsWith("(exit status " + golden.status + ")"));
-    await screenshot("ds-invalid");
+    const stderr = golden.stderr.replace(/^ravitol: /, "");
+    const [refused, reason] = [stderr.slice(0, stderr.indexOf(": ")), stderr.slice(stderr.indexOf(": ") + 2)];
+    assert.ok(shownError.includes(refused) && shownError.includes(reason), shownError);
+    assert.ok(!(await visible("#download")), "Download offers the unfinished run");
+    await screens("refused");
+    // Put right, the run goes on.
+    await page.fill("#ds-answer", "97185792");
+    assert.ok(["advice", "noTuning"].includes(await act(() => page.click("#ds-go"))));
+});
+
+// The faults found by using the page as an administrator would.
+
+await check("fault: a valid DS answer, then no UAS line, ends the run as the console does", async () => {
+    const golden = goldenCase("scanner/summary_line_prompts_for_ds");
+    const lines = fs.readFileSync(path.join(golden.folder, golden.args[0]), "latin1").split("\r\n").slice(0, -1);
+    const file = scratchReport("no-uas.txt", lines.filter((line) => !line.includes("User Space High Water Mark")));
+    const expected = console_(file, "97185792\r\n");
+    assert.equal(expected.status, 1);
+    await openPage();
+    assert.equal(await byFileInput(file), "question");
+    await page.fill("#ds-answer", "97185792");
+    assert.equal(await act(() => page.click("#ds-go")), "failed");
+    assert.equal(await outputText(), shown(expected.stdout));
+    assert.equal(await page.textContent("#failure-text"), expected.stderr);
+    assert.ok((await page.textContent("#failure-words")).includes("user address space"));
+    assert.ok(!(await visible("#ds-question")), "the question comes back");
+});
+
+await check("fault: the same file picked again is read again", async () => {
+    const file = examplesFile("segstats-4gb.txt");
+    await openPage();
+    assert.equal(await byFileInput(file), "advice");
+    // A file input that keeps its value fires no change for the same file.
+    assert.equal(await page.inputValue("#file"), "");
+    assert.equal(await byFileInput(file), "advice");
+});
+
+await check("fault: no page scrolls sideways from 360 to 820 pixels wide", async () => {
+    for (const width of [360, 390, 414, 600, 720, 768, 820]) {
+        await openPage({ width, height: 800 });
+        await assertNoSidewaysScroll("ready at " + width);
+        const spilled = await page.$$eval(".card, #result", (cards) =>
+            cards.filter((card) => card.scrollWidth > card.clientWidth).map((card) => card.id || card.className)
+        );
+        assert.deepEqual(spilled, [], "spilled out of their card at " + width);
+        assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+        await assertNoSidewaysScroll("advice at " + width);
+    }
+});
+
+await check("fault: Enter goes to the next field; empty fields are asked about; each field's reading shown", async () => {
+    await openPage();
+    await page.fill("#physMemory", "4 GB");
+    await page.fill("#nlmFootprint", "0xFFF00000");
+    await page.fill("#nlmHighWater", "1,048,576");
+    const readings = await page.$$eval("#figures-form output", (outputs) => outputs.map((output) => output.textContent));
+    assert.deepEqual(readings, ["reads as 4", "reads as 0", "reads as 1048576", "empty: reads as 0", "empty: reads as 0"]);
+
+    await page.fill("#physMemory", "4,294,967,295");
+    await page.evaluate(() => delete document.body.dataset.state);
+    await page.focus("#physMemory");
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined, "Enter ran the form");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "nlmFootprint");
+
+    await page.click("#figures-run");
+    assert.ok(await visible("#empty-fields"));
+    const words = await page.textContent("#empty-fields-words");
+    assert.ok(words.includes("User address space, DS footprint"), words);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined, "ran without asking");
+    await assertControlsNamed("empty fields");
+    await screens("empty-fields");
+
+    const fields = await page.$$eval("#figures-form .figure input", (inputs) => inputs.map((input) => input.value));
+    const expected = spawnSync(process.execPath, [cliPath, "/i"], { input: fields.join("\r\n") + "\r\n" });
+    assert.equal(await act(() => page.click("#empty-fields-run")), "advice");
+    assert.equal(await outputText(), shown(expected.stdout));
+});
+
+await check("fault: a report over 2 GiB says it is too large for the page", async () => {
+    const file = path.join(scratch, "huge-segstats.txt");
+    const handle = fs.openSync(file, "w");
+    fs.ftruncateSync(handle, 2 ** 31 + 4096);
+    fs.closeSync(handle);
+    try {
+        await openPage();
+        assert.equal(await byFileInput(file), "failed");
+        assert.ok((await page.textContent("#failure-title")).includes("too large"));
+        const words = await page.textContent("#failure-words");
+        assert.ok(words.includes("whole") && words.includes("console program reads reports of any size"), words);
+        assert.ok(!(await visible("#output")));
+        await screens("too-large");
+    } finally {
+        fs.rmSync(file);
+    }
+});
+
+await check("fault: printing gives the output, the picture and the working, dark on white, nothing to press", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    for (const scheme of ["light", "dark"]) {
+        await page.emulateMedia({ media: "print", colorScheme: scheme });
+        const looks = await page.evaluate(() => {
+            const style = (selector) => getComputedStyle(document.querySelector(selector));
+            const shownControls = Array.from(document.querySelectorAll("button, input, textarea, .file-button")).filter(
+                (element) => element.getClientRects().length > 0
+            );
+            return {
+                // Against the paper: a browser prints no background unless told.
+                output: [style("#output").color, "rgb(255, 255, 255)"],
+                mark: [style("#output .mark").color, "rgb(255, 255, 255)"],
+                body: [style("body").color, "rgb(255, 255, 255)"],
+                working: [style("#explanation .applied").color, "rgb(255, 255, 255)"],
+                swatch: style(".swatch").printColorAdjust,
+                bar: style("#memory rect").printColorAdjust,
+                controls: shownControls.map((element) => element.id || element.className),
+                shown: ["#output", "#memory", "#explanation"].every((selector) => document.querySelector(selector).getClientRects().length),
+            };
+        });
+        assert.ok(contrast(...looks.output) >= 7, "output " + looks.output);
+        assert.ok(contrast(...looks.mark) >= 7, "marked lines " + looks.mark);
+        assert.ok(contrast(...looks.body) >= 7, "text " + looks.body);
+        assert.ok(contrast(...looks.working) >= 7, "working " + looks.working);
+        assert.equal(looks.swatch, "exact");
+        assert.equal(looks.bar, "exact");
+        assert.deepEqual(looks.controls, []);
+        assert.ok(looks.shown);
+        await screenshot("print-" + scheme);
+    }
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+});
+
+// The rough edges.
+
+await check("the file button shows its focus, the paste box and the DS field are labelled", async () => {
+    await openPage();
+    await page.focus("#file");
+    const outline = await page.$eval(".file-button", (label) => getComputedStyle(label).outlineStyle);
+    assert.notEqual(outline, "none");
+    const labels = await page.evaluate(() =>
+        ["paste", "ds-answer"].map((id) => Array.from(document.getElementById(id).labels, (label) => label.textContent))
+    );
+    assert.ok(labels.every((names) => names.length === 1), JSON.stringify(labels));
+});
+
+await check("the bar's labels are legible and unsqueezed, light and dark, at both widths", async () => {
+    for (const viewport of [DESKTOP, PHONE]) {
+        await openPage(viewport);
+        assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+        for (const scheme of ["light", "dark"]) {
+            await page.emulateMedia({ media: "screen", colorScheme: scheme });
+            const bar = await page.evaluate(() => {
+                const svg = document.getElementById("memory");
+                const labels = Array.from(svg.querySelectorAll("text"), (text) => {
+                    const key = text.getAttribute("class").replace(/.*on-/, "");
+                    return [getComputedStyle(text).fill, getComputedStyle(svg.querySelector(".part-" + key)).fill];
+                });
+                return { labels, drawn: Number(svg.dataset.width), shown: svg.getBoundingClientRect().width };
+            });
+            assert.ok(bar.labels.length >= 2);
+            for (const [ink, fill] of bar.labels) {
+                assert.ok(contrast(ink, fill) >= 4.5, `${scheme}: ${ink} on ${fill}`);
+            }
+            assert.ok(Math.abs(bar.drawn - bar.shown) <= 1, "the bar is drawn squeezed");
+        }
+        // The option stays whole, and no button breaks its words.
+        const optionLines = await page.$eval("#output .option", (option) => option.getClientRects().length);
+        assert.equal(optionLines, 1, "-u option broken");
+        const broken = await page.$$eval("button", (buttons) =>
+            buttons
+                .filter((button) => button.getClientRects().length > 0)
+                .filter((button) => {
+                    const range = document.createRange();
+                    range.selectNodeContents(button);
+                    return new Set(Array.from(range.getClientRects(), (rect) => Math.round(rect.top))).size > 1;
+                })
+                .map((button) => button.id)
+        );
+        assert.deepEqual(broken, []);
+    }
+});
+
+await check("odd file names: long, starting with '-', with control characters", async () => {
+    const missing = examplesFile("segstats-missing.txt");
+    const longName = "-" + "server-report-".repeat(17) + "é.txt";
+    assert.ok(Buffer.byteLength(longName) > 240);
+    await openPage(PHONE);
+    assert.equal(await byDrop(missing, longName), "failed");
+    await assertNoSidewaysScroll("long name");
+    assert.ok((await page.textContent("#failure-text")).startsWith("ravitol: " + longName + ":"));
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    assert.ok(Buffer.byteLength(download.suggestedFilename()) <= 255, download.suggestedFilename());
+    assert.ok(download.suggestedFilename().endsWith("-ravitol.txt"));
+
+    await openPage();
+    assert.equal(await byDrop(examplesFile("segstats-4gb.txt"), "fs1\u001b[31m\u0007.txt"), "advice");
+    assert.equal(await page.textContent("#source-name"), "Report: fs1?[31m?.txt");
+});
+
+await check("a blank DS answer says what to type; the question can be cancelled; start over", async () => {
+    const golden = goldenCase("scanner/summary_line_prompts_for_ds");
+    await openPage();
+    assert.equal(await byFileInput(path.join(golden.folder, golden.args[0])), "question");
+    await page.fill("#ds-answer", "   ");
+    assert.equal(await act(() => page.click("#ds-go")), "refused");
+    assert.ok((await page.textContent("#ds-error")).startsWith("Type the DS footprint in bytes"));
+    assert.equal(await page.evaluate(() => window.opens), 1, "a blank answer ran the report");
+    assert.equal(await act(() => page.click("#ds-cancel")), "ready");
+    assert.ok(!(await visible("#result")));
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    assert.equal(await act(() => page.click("#start-over")), "ready");
+    assert.ok(!(await visible("#result")));
+});
+
+await check("an empty paste runs nothing and says so", async () => {
+    await openPage();
+    await page.fill("#paste", "  \n ");
+    await page.click("#paste-run");
+    assert.ok(await visible("#paste-note"));
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "ready");
+    assert.equal(await page.evaluate(() => window.opens), 0);
+});
+
+await check("a large report shows its progress and is read once", async () => {
+    // 24 MB of lines before the 4 GB sample's.
+    const sample = fs.readFileSync(examplesFile("segstats-4gb.txt"));
+    const file = path.join(scratch, "large-segstats.txt");
+    fs.writeFileSync(file, Buffer.concat([Buffer.alloc(24 * 1048576, "filler line of the large report\r\n"), sample]));
+    await openPage();
+    await page.evaluate(() => (window.states = []));
+    assert.equal(await byFileInput(file), "reading");
+    await page.waitForFunction(() => document.body.dataset.state === "advice", null, { timeout: 10000 });
+    assert.deepEqual(await page.evaluate(() => window.states), ["reading", "advice"]);
+    assert.equal(await page.evaluate(() => window.opens), 1);
+    assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
 });
 
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.
@@ -292,7 +676,7 @@ await check("timings", async () => {
     for (let i = 0; i < 7; ++i) {
         await openPage();
         const ready = await page.evaluate(() => performance.getEntriesByName("ravitol-ready")[0].startTime);
-        await byFileInput(path.join(sourceDir, "examples/segstats-4gb.txt"));
+        await byFileInput(examplesFile("segstats-4gb.txt"));
         await page.waitForFunction(() => document.body.dataset.pickMs);
         const [pick, run] = await page.evaluate(() => [document.body.dataset.pickMs, document.body.dataset.runMs]);
         samples.push({ ready, pick: Number(pick), run: Number(run) });
@@ -306,6 +690,7 @@ await check("timings", async () => {
 await check("no request beyond the page's own files", async () => assert.deepEqual(strayRequests, []));
 await check("no error on the console", async () => assert.deepEqual(consoleErrors, []));
 await browser.close();
+fs.rmSync(scratch, { recursive: true, force: true });
 
 const module = fs.readFileSync(path.join(buildDir, "ravitol-module.js"));
 console.log("\nFigures (headless Chromium, this machine, median of 7 loads):");

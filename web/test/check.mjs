@@ -36,8 +36,10 @@ for (const name of fs.readdirSync(casesDir)) {
     });
     const fromKeyboard = /^\/i$/i.test(args[1]);
     const outcome = runner.check(fromKeyboard, args[1], args.slice(2), source());
-    const printed = Buffer.from(runner.run(args, source()).stdout).toString("latin1");
+    const ran = runner.run(args, source());
+    const printed = Buffer.from(ran.stdout).toString("latin1");
     assert.equal(outcome.ok, 1, name);
+    assert.equal(outcome.status, ran.status, name);
     assert.equal(outcome.allInPlace, status === 0 ? 1 : 0, name);
     for (const result of outcome.results) {
         const block = `${result.file}: ${result.recommended}\r\n  ${result.stateText}`;

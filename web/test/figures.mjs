@@ -1,6 +1,9 @@
-// Checks the module's figures export, which the page draws and explains,
-// against the console output of every golden case that runs to its end: the
-// settings it returns are the ones the run printed.
+// Checks the module's job call, which the page runs, against every golden
+// case of one report or "/i": the job prints the console's bytes and ends
+// with its status, and what it says of the run agrees with them (the
+// outcome, the figure a failed scan lacks, the copy blocks as lines of the
+// output, the settings as printed). Also checks the form's reading of a
+// field, which is the keyboard entry's.
 // Usage: node figures.mjs BUILD_DIR
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -22,44 +25,87 @@ const SETTINGS = [
     ["desiredPages", /^set fs cache pool desired pages=(\d+)\r$/m],
     ["lotsPages", /^set fs cache pool lots of pages=(\d+)\r$/m],
     ["dsCache", /^cache=(\d+)\r$/m],
-    ["uas", /"-u(\d+)"/],
 ];
 
 let checked = 0;
 let failed = 0;
+const outcomes = new Set();
 for (const group of fs.readdirSync(casesDir)) {
     for (const name of fs.readdirSync(path.join(casesDir, group))) {
         const folder = path.join(casesDir, group, name);
         const read = (file) => (fs.existsSync(path.join(folder, file)) ? fs.readFileSync(path.join(folder, file)) : null);
         const args = (read("args") || Buffer.alloc(0)).toString().split("\n").slice(0, -1);
-        // Only plain runs on one report or on the keyboard, to their end.
-        if (args.length !== 1 || read("setup") || read("only") || Number(read("status") || 0) !== 0) {
+        const only = (read("only") || "web").toString();
+        // Only plain runs on one named report or on the keyboard: the page's jobs.
+        if (args.length !== 1 || args[0] === "" || read("setup") || !only.includes("web")) {
             continue;
         }
-        const fromKeyboard = /^\/i$/i.test(args[0]);
-        const reportPath = args[0].replace("{examples}", path.join(sourceDir, "examples"));
-        const source = () => ({
+        const fromKeyboard = args[0] === "/i" || args[0] === "/I";
+        if (!fromKeyboard && /^[-/]/.test(args[0])) {
+            continue;
+        }
+        // {xNN} in an argument is the byte 0xNN.
+        const reportPath = Buffer.concat(
+            args[0]
+                .replace("{examples}", path.join(sourceDir, "examples"))
+                .split(/(\{x[0-9a-fA-F]{2}\})/)
+                .map((part) => (/^\{x..\}$/.test(part) ? Buffer.from([parseInt(part.slice(2, 4), 16)]) : Buffer.from(part)))
+        );
+        const stdin = read("stdin") || new Uint8Array(0);
+        // A name as bytes, for the names that are not UTF-8.
+        const inFolder = (nameBytes) =>
+            nameBytes[0] === 0x2f ? Buffer.from(nameBytes) : Buffer.concat([Buffer.from(folder + "/"), Buffer.from(nameBytes)]);
+        const source = {
             openFile: (nameBytes) => {
-                const file = path.resolve(folder, Buffer.from(nameBytes).toString());
+                const file = inFolder(nameBytes);
                 return fs.existsSync(file) && fs.statSync(file).isFile()
                     ? ravitolBytesReader(fs.readFileSync(file))
                     : "notFound";
             },
-            exists: (nameBytes) => fs.existsSync(path.resolve(folder, Buffer.from(nameBytes).toString())),
-            stdin: ravitolBytesReader(read("stdin") || new Uint8Array(0)),
-        });
-        const output = runner.run(args, source());
-        const stdout = Buffer.from(output.stdout).toString("latin1");
-        if (output.status !== 0 || !stdout.includes("Calculating settings")) {
-            continue;
-        }
+            exists: (nameBytes) => fs.existsSync(inFolder(nameBytes)),
+            stdin: ravitolBytesReader(stdin),
+        };
         try {
-            const figures = runner.figures(fromKeyboard, fromKeyboard ? "" : reportPath, source());
-            assert.equal(figures.ok, 1, JSON.stringify(figures));
-            for (const [field, pattern] of SETTINGS) {
-                const printed = pattern.exec(stdout);
-                if (printed) {
-                    assert.equal(figures[field], Number(printed[1]), field);
+            const job = runner.job(fromKeyboard, fromKeyboard ? "" : reportPath, stdin.length > 0, source);
+            const stdout = Buffer.from(job.stdout);
+            const status = Number(read("status") || 0);
+            assert.deepEqual(stdout, read("stdout"), "stdout");
+            assert.equal(job.status, status, "status");
+            outcomes.add(job.outcome);
+            const text = stdout.toString("latin1");
+            if (status === 0) {
+                const lines = text.split("\r\n");
+                const tuned = lines.some((line) => line.startsWith("set "));
+                assert.equal(job.outcome, tuned ? "advice" : "noTuning");
+                const { consoleCommands, ndsdbIni, serverOption } = job.blocks;
+                assert.deepEqual(consoleCommands, lines.filter((line) => line.startsWith("set ")));
+                assert.equal(ndsdbIni.length, tuned ? 5 : 0);
+                for (const line of ndsdbIni) {
+                    assert.ok(lines.includes(line), line);
+                }
+                assert.deepEqual(serverOption, tuned ? [/"(-u\d+)"/.exec(text)[1]] : []);
+                if (tuned) {
+                    const { uas, ...settingLines } = job.lines;
+                    for (const line of Object.values(settingLines)) {
+                        assert.ok(lines.includes(line), line);
+                    }
+                    assert.equal(uas, serverOption[0]);
+                }
+                for (const [field, pattern] of SETTINGS) {
+                    const printed = pattern.exec(text);
+                    if (printed) {
+                        assert.equal(job.settings[field], Number(printed[1]), field);
+                    }
+                }
+            } else if (status === 1) {
+                assert.equal(job.outcome, "scanFailed");
+                if (job.lackedFigure) {
+                    assert.ok(job.stderr.includes("(" + job.lackedFigure + ")"), job.stderr);
+                }
+            } else {
+                assert.equal(job.outcome, stdin.length > 0 ? "inputRefused" : "needsDsAnswer");
+                if (job.outcome === "inputRefused") {
+                    assert.ok(job.stderr.includes(job.refused + ": " + job.reason), job.stderr);
                 }
             }
             checked += 1;
@@ -69,6 +115,16 @@ for (const group of fs.readdirSync(casesDir)) {
         }
     }
 }
-assert.ok(checked > 0, "no case reached the figures");
+assert.ok(checked > 0, "no case was a job of the page");
+for (const outcome of ["advice", "noTuning", "scanFailed", "needsDsAnswer", "inputRefused"]) {
+    assert.ok(outcomes.has(outcome), "no case came to " + outcome);
+}
+
+// A field is read as "/i" reads a typed line: its digits alone.
+const encoder = new TextEncoder();
+const fields = ["4 GB", "0xFFF00000", "1,048,576", "", "99999999999"];
+const figures = runner.readFigures(ravitolBytesReader(encoder.encode(fields.map((field) => field + "\r\n").join(""))));
+assert.deepEqual(Object.values(figures), [4, 0, 1048576, 0, 4294967295]);
+
 console.log(`${checked} passed, ${failed} failed`);
 process.exitCode = failed ? 1 : 0;

@@ -1,0 +1,124 @@
+// The inputs: a report picked, dropped or pasted, or the five figures typed
+// into the form, with what the program reads from each field beside it.
+/* global RavitolModule */
+/* exported RavitolInputs */
+const RavitolInputs = (() => {
+    "use strict";
+
+    const $ = (id) => document.getElementById(id);
+    const encoder = new TextEncoder();
+    const fields = () => Array.from(document.querySelectorAll("#figures-form .figure input"));
+
+    // What the program reads from each field, beside it: "4 GB" reads as 4.
+    function showReadings() {
+        const inputs = fields();
+        const figures = RavitolModule.readFigures(inputs.map((input) => input.value));
+        if (!figures) {
+            return;
+        }
+        for (const input of inputs) {
+            const reads = $(input.id + "-reads");
+            const value = figures[input.id];
+            const empty = input.value.trim() === "";
+            reads.textContent = empty ? "empty: reads as 0" : "reads as " + value;
+            // A reading that is not simply the digits typed stands out.
+            reads.classList.toggle("odd", !empty && input.value.replace(/[\s,.]/g, "") !== String(value));
+        }
+    }
+
+    // on.report(file or { name, bytes }), on.figures(field texts): the jobs.
+    function wire(on) {
+        const file = $("file");
+        file.addEventListener("change", () => {
+            const picked = file.files[0];
+            // Emptied, so that the same file picked again is read again.
+            file.value = "";
+            if (picked) {
+                on.report(picked);
+            }
+        });
+
+        $("paste-run").addEventListener("click", () => {
+            const text = $("paste").value;
+            $("paste-note").hidden = text.trim() !== "";
+            if (text.trim() === "") {
+                $("paste").focus();
+                return;
+            }
+            on.report({ name: "pasted.txt", bytes: encoder.encode(text) });
+        });
+        $("paste").addEventListener("input", () => ($("paste-note").hidden = true));
+
+        const form = $("figures-form");
+        form.addEventListener("input", () => {
+            showReadings();
+            $("empty-fields").hidden = true;
+        });
+        // Enter goes on to the next field; only the last one's Enter, or the
+        // button, works the settings out.
+        form.addEventListener("keydown", (event) => {
+            const inputs = fields();
+            const at = inputs.indexOf(event.target);
+            if (event.key === "Enter" && at >= 0 && at < inputs.length - 1) {
+                event.preventDefault();
+                inputs[at + 1].focus();
+            }
+        });
+        const run = () => {
+            $("empty-fields").hidden = true;
+            on.figures(fields().map((input) => input.value));
+        };
+        form.addEventListener("submit", (event) => {
+            event.preventDefault();
+            const empty = fields().filter((input) => input.value.trim() === "");
+            if (empty.length === 0) {
+                run();
+                return;
+            }
+            const names = empty.map((input) => input.labels[0].textContent);
+            $("empty-fields-words").textContent =
+                "Left empty: " +
+                names.join(", ") +
+                ". The program reads an empty field as 0. Work the settings out with 0 " +
+                (empty.length === 1 ? "for it?" : "for each?");
+            $("empty-fields").hidden = false;
+            $("empty-fields-run").focus();
+        });
+        $("empty-fields-run").addEventListener("click", run);
+        $("empty-fields-back").addEventListener("click", () => {
+            $("empty-fields").hidden = true;
+            (fields().find((input) => input.value.trim() === "") || fields()[0]).focus();
+        });
+
+        // A report dropped anywhere on the page is taken as picked.
+        let depth = 0;
+        document.addEventListener("dragenter", (event) => {
+            event.preventDefault();
+            depth += 1;
+            document.body.classList.add("dragging");
+        });
+        document.addEventListener("dragleave", () => {
+            depth = Math.max(depth - 1, 0);
+            if (depth === 0) {
+                document.body.classList.remove("dragging");
+            }
+        });
+        document.addEventListener("dragover", (event) => event.preventDefault());
+        document.addEventListener("drop", (event) => {
+            event.preventDefault();
+            depth = 0;
+            document.body.classList.remove("dragging");
+            if (event.dataTransfer.files[0]) {
+                on.report(event.dataTransfer.files[0]);
+            }
+        });
+    }
+
+    function clear() {
+        $("file").value = "";
+        $("empty-fields").hidden = true;
+        $("paste-note").hidden = true;
+    }
+
+    return { wire, showReadings, clear };
+})();

@@ -1,0 +1,98 @@
+// The program's output as the console shows it, the blocks to copy marked
+// in it, and its buttons: copy each block, and download the exact bytes.
+/* exported RavitolOutput */
+const RavitolOutput = (() => {
+    "use strict";
+
+    const $ = (id) => document.getElementById(id);
+    const latin1 = new TextDecoder("latin1");
+    const encoder = new TextEncoder();
+    // Most file systems take names of up to 255 bytes.
+    const NAME_BYTES = 255;
+    const SUFFIX = "-ravitol.txt";
+    let bytes = new Uint8Array(0);
+    let downloadName = "";
+
+    function mark(text, className) {
+        const span = document.createElement("span");
+        span.className = className;
+        span.textContent = text;
+        return span;
+    }
+
+    // blocks: the module's copy blocks, or null when the run gave no advice.
+    function show(output, blocks, name) {
+        bytes = output;
+        downloadName = fileName(name);
+        const pre = $("output");
+        pre.replaceChildren();
+        const whole = new Set(blocks ? [...blocks.consoleCommands, ...blocks.ndsdbIni] : []);
+        const option = blocks && blocks.serverOption.length ? blocks.serverOption[0] : null;
+        const lines = latin1.decode(output).split("\r\n");
+        lines.forEach((line, index) => {
+            const end = index < lines.length - 1 ? "\n" : "";
+            const at = option ? line.indexOf(option) : -1;
+            if (whole.has(line)) {
+                pre.append(mark(line, "mark"), end);
+            } else if (at >= 0) {
+                // The option is kept on one line, never broken at its hyphen.
+                pre.append(line.slice(0, at), mark(option, "mark option"), line.slice(at + option.length) + end);
+            } else {
+                pre.append(line + end);
+            }
+        });
+        if (blocks) {
+            const asLines = (block) => block.map((line) => line + "\r\n").join("");
+            $("copy-set").dataset.text = asLines(blocks.consoleCommands);
+            $("copy-ini").dataset.text = asLines(blocks.ndsdbIni);
+            $("copy-option").dataset.text = option || "";
+        }
+    }
+
+    // REPORT-ravitol.txt, the report's name cut short enough for a file
+    // system, on a character boundary.
+    function fileName(name) {
+        if (name === null) {
+            return "ravitol-figures.txt";
+        }
+        const dot = name.lastIndexOf(".");
+        let base = dot > 0 ? name.slice(0, dot) : name;
+        while (encoder.encode(base + SUFFIX).length > NAME_BYTES) {
+            base = Array.from(base).slice(0, -1).join("");
+        }
+        return base + SUFFIX;
+    }
+
+    async function copy(button) {
+        const text = button.dataset.text || "";
+        try {
+            await navigator.clipboard.writeText(text);
+        } catch {
+            const area = document.createElement("textarea");
+            area.className = "offscreen";
+            area.value = text;
+            document.body.append(area);
+            area.select();
+            document.execCommand("copy");
+            area.remove();
+        }
+        const label = button.textContent;
+        button.textContent = "Copied";
+        setTimeout(() => (button.textContent = label), 1200);
+    }
+
+    function download() {
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+        link.download = downloadName;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }
+
+    for (const id of ["copy-set", "copy-ini", "copy-option"]) {
+        $(id).addEventListener("click", (event) => copy(event.currentTarget));
+    }
+    $("download").addEventListener("click", download);
+
+    return { show };
+})();

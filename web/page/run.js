@@ -1,0 +1,56 @@
+// Running the module: the page's one door to the program. A job is a report
+// (its name and bytes, and the DS answer once given) or the five typed
+// fields; the module says what the run came to (see ravitolJob in
+// module.cpp) and the page shows that, working nothing out again.
+/* global createRavitol, ravitolRunner, ravitolBytesReader */
+/* exported RavitolModule */
+const RavitolModule = (() => {
+    "use strict";
+
+    const encoder = new TextEncoder();
+    const lines = (texts) => encoder.encode(texts.map((text) => text + "\r\n").join(""));
+    const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+    let runner = null;
+
+    // The inputs of one run, made afresh each time since a reader is used
+    // up by the run that reads it.
+    function sourceFor(job) {
+        let stdin = new Uint8Array(0);
+        if (job.kind === "figures") {
+            stdin = lines(job.fields);
+        } else if (job.dsAnswer !== null) {
+            stdin = lines([job.dsAnswer]);
+        }
+        const nameBytes = encoder.encode(job.name || "");
+        const isReport = (bytes) => job.kind === "report" && sameBytes(bytes, nameBytes);
+        return {
+            openFile: (bytes) => (isReport(bytes) ? ravitolBytesReader(job.bytes) : "notFound"),
+            exists: isReport,
+            stdin: ravitolBytesReader(stdin),
+        };
+    }
+
+    // The module compiles as it loads, from the bytes inside the script: a
+    // page from file:// may fetch nothing, not even its own data: URL.
+    const ready = createRavitol().ready.then((instance) => {
+        runner = ravitolRunner(instance);
+        // One job on typed figures while the page waits for a report, so
+        // that the browser has compiled the code a report's run needs.
+        runner.job(true, "", false, sourceFor({ kind: "figures", fields: Array(5).fill("4294967295") }));
+        const version = runner.run(["--version"], { openFile: () => "notFound", exists: () => false });
+        return new TextDecoder().decode(version.stdout).trim();
+    });
+
+    return {
+        // Resolves to the program's version line once the module is ready.
+        ready,
+        // Runs one job: the module's report of it, with its output bytes.
+        run: async (job) => {
+            await ready;
+            return runner.job(job.kind === "figures", job.name || "", job.dsAnswer !== null, sourceFor(job));
+        },
+        // The figures the program reads from the typed fields, or null while
+        // the module loads.
+        readFigures: (fields) => (runner ? runner.readFigures(ravitolBytesReader(lines(fields))) : null),
+    };
+})();
