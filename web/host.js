@@ -165,6 +165,16 @@ function ravitolRunner(instance) {
             const ran = withHost(source, false, () =>
                 withBytes(packed, (address, size) => instance._ravitolTable(address, size)));
             return { csv: joined(ran.out), problems: ran.result };
+        // The comparison of --check for the report (or the keyboard's
+        // figures) and the server's files: see web/module_check.cpp.
+        check(fromKeyboard, name, files, source) {
+            const packed = joined(files.map((file) => joined([asBytes(file), new Uint8Array(1)])));
+            const ran = withHost(source, true, () =>
+                withBytes(asBytes(name), (report, reportSize) =>
+                    withBytes(packed, (address, size) =>
+                        instance.UTF8ToString(
+                            instance._ravitolCheck(fromKeyboard ? 1 : 0, report, reportSize, address, size)))));
+            return JSON.parse(ran.result);
         },
     };
 }

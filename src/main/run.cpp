@@ -3,12 +3,15 @@
 
 #include "acquire/acquire.hpp"
 #include "calc/calc.hpp"
+#include "check/check.hpp"
 #include "figures/figures.hpp"
 #include "report/report.hpp"
 #include "table/table.hpp"
 #include "textio/textio.hpp"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ravitol {
 
@@ -33,13 +36,22 @@ bool asksForTable(const std::string& argument) {
     return argument == "--table" && !fileExists(argument);
 }
 
+// Like the help switches, a file named --check is still a report.
+bool asksForCheck(const std::string& argument) {
+    return argument == "--check" && !fileExists(argument);
+}
+
 int run(std::span<const std::string> arguments) {
     if (arguments.empty()) {
         printUsage();
         return EXIT_DONE;
     }
+    // Help adds the modes that the usage text, printed as it always was,
+    // leaves out.
     if (asksForHelp(arguments[0])) {
-        printHelp();
+        printUsage();
+        printCheckUsage();
+        printTableUsage();
         return EXIT_DONE;
     }
     if (asksForTable(arguments[0])) {
@@ -50,6 +62,14 @@ int run(std::span<const std::string> arguments) {
         printVersion();
         return EXIT_DONE;
     }
+    std::optional<std::vector<ServerFile>> serverFiles;
+    if (asksForCheck(arguments[0])) {
+        serverFiles = takeServerFiles(arguments.subspan(1));
+        if (!serverFiles) {
+            return EXIT_SCAN_FAILED;
+        }
+        arguments = arguments.subspan(1);
+    }
     MemoryFigures figures;
     // The scanner has said what went wrong; a script must not take the run
     // for a success.
@@ -59,6 +79,9 @@ int run(std::span<const std::string> arguments) {
     showFigures(figures);
     calculateSettings(figures);
     printRecommendations(figures);
+    if (serverFiles) {
+        return exitStatusOf(checkServerFiles(figures, *serverFiles));
+    }
     return EXIT_DONE;
 }
 
@@ -72,6 +95,18 @@ bool acquireFigures(const std::string& argument, MemoryFigures& figures) {
         figures.figuresOk = scanReport(argument, figures);
     }
     return figures.figuresOk;
+}
+
+int exitStatusOf(CheckOutcome outcome) {
+    switch (outcome) {
+        case CheckOutcome::allInPlace:
+            return EXIT_DONE;
+        case CheckOutcome::mustChange:
+            return EXIT_CHANGE_NEEDED;
+        case CheckOutcome::filesUnreadable:
+            break;
+    }
+    return EXIT_SCAN_FAILED;
 }
 
 int runProgram(std::span<const std::string> arguments) {

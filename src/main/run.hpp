@@ -2,6 +2,7 @@
 // recommendations, and the exit status of the run.
 #pragma once
 
+#include "check/check.hpp"
 #include "figures/figures.hpp"
 
 #include <span>
@@ -13,7 +14,11 @@ namespace ravitol {
 // write that fails, a bad number at the DS prompt) has always ended with
 // 217, and scripts test for it.
 inline constexpr int EXIT_DONE = 0;
+// The report, or a server file given to --check, could not be read.
 inline constexpr int EXIT_SCAN_FAILED = 1;
+// --check found a recommended line that the server's files lack, hold
+// otherwise or override.
+inline constexpr int EXIT_CHANGE_NEEDED = 3;
 inline constexpr int EXIT_RUN_ERROR = 217;
 
 // The step that fills the figures from the command line's first argument:
@@ -21,6 +26,9 @@ inline constexpr int EXIT_RUN_ERROR = 217;
 // and returns figures.figuresOk; the scanner has said what went wrong.
 // Throws RunError for a run that cannot go on.
 bool acquireFigures(const std::string& argument, MemoryFigures& figures);
+
+// The exit status of a --check run whose report was read.
+int exitStatusOf(CheckOutcome outcome);
 
 // arguments: the command line after the program name. Returns the exit status.
 int runProgram(std::span<const std::string> arguments);

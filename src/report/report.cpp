@@ -24,12 +24,6 @@ constexpr std::array<std::string_view, 9> USAGE{{
 }};
 
 // Help lists what the usage text, printed as it always was, does not.
-constexpr std::array<std::string_view, 3> TABLE_HELP{{
-    "or use --table report... to write a CSV table, one row per report",
-    "(a folder stands for its .txt files)",
-    "",
-}};
-
 constexpr std::string_view VERSION_LINE = "ravitol " RAVITOL_VERSION;
 
 constexpr std::size_t GROUPED_WIDTH = 14;
@@ -109,13 +103,6 @@ constexpr std::array<std::string_view, 3> SMALL_UAS_NOTE{{
 
 void printUsage() {
     for (std::string_view line : USAGE) {
-        console().writeLine(line);
-    }
-}
-
-void printHelp() {
-    printUsage();
-    for (std::string_view line : TABLE_HELP) {
         console().writeLine(line);
     }
 }

@@ -13,10 +13,6 @@ namespace ravitol {
 // The usage text, for a run without arguments.
 void printUsage();
 
-// The usage text and the switches that the usage text leaves out, for a run
-// that asks for help.
-void printHelp();
-
 // "ravitol" and the version of this build.
 void printVersion();
 

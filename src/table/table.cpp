@@ -20,6 +20,12 @@ namespace ravitol {
 
 namespace {
 
+constexpr std::array<std::string_view, 3> TABLE_USAGE{{
+    "or use --table report... to write a CSV table, one row per report",
+    "(a folder stands for its .txt files)",
+    "",
+}};
+
 constexpr std::string_view HEADER =
     "report,physical_memory,nlm_footprint,nlm_high_water,uas,ds_footprint,"
     "file_cache_maximum_size,fs_cache_pool_minimum_pages,fs_cache_pool_desired_pages,"
@@ -196,6 +202,12 @@ TableRow makeTableRow(const std::string& name) {
     text += csvField(scan.problem);
     text += LINE_END;
     return {.text = std::move(text), .hasProblem = !scan.allFound};
+}
+
+void printTableUsage() {
+    for (std::string_view line : TABLE_USAGE) {
+        console().writeLine(line);
+    }
 }
 
 TableOutcome writeTable(std::span<const std::string> arguments) {

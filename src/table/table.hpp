@@ -33,6 +33,9 @@ enum class TableOutcome { everyRowAdvised, someRowHasAProblem };
 // wildcards itself, a pattern stands for its matches. An argument that
 // matches nothing is a row with its problem. Throws RunError when the table
 // cannot be written.
+// The lines --help adds to the usage text for --table.
+void printTableUsage();
+
 TableOutcome writeTable(std::span<const std::string> arguments);
 
 }  // namespace ravitol

@@ -1,0 +1,308 @@
+// The comparison of the server's files with the advice, and the check
+// section that says, line by line, what must change.
+#include "check.hpp"
+
+#include "report/report.hpp"
+#include "settings.hpp"
+#include "textio/textio.hpp"
+
+#include <algorithm>
+
+namespace ravitol {
+
+namespace {
+
+using check::SETTINGS;
+
+constexpr std::size_t NAME_MAX_LENGTH = 255;
+
+constexpr std::string_view HEADING = "Checking the server's files against these settings:";
+constexpr std::string_view NO_TUNING_HEADING =
+    "Checking the server's files: no tuning is recommended, so none of these should be set:";
+constexpr std::string_view NOTHING_SET = "None of these settings is set.";
+constexpr std::string_view INDENT = "  ";
+
+constexpr std::string_view IN_PLACE = "in place";
+constexpr std::string_view DIFFERS = "differs";
+constexpr std::string_view MISSING = "missing";
+constexpr std::string_view OVERRIDDEN = "overridden";
+constexpr std::string_view NOT_UNDERSTOOD = "not understood";
+constexpr std::string_view NOT_CHECKED = "not checked";
+constexpr std::string_view SET_WITHOUT_TUNING = "set although no tuning is recommended";
+constexpr std::string_view SET_WITHOUT_TUNING_COUNT =
+    "Settings set although no tuning is recommended: ";
+
+constexpr std::string_view FOUR_KINDS =
+    "give the report (or /i), then at most one of each of the server's files, known by how "
+    "their names end: startup.ncf, autoexec.ncf, _ndsdb.ini, autoexec.bat";
+
+constexpr std::array<std::string_view, 4> CHECK_USAGE{{
+    "or use --check segfile|/i file... to compare copies of the server's files",
+    "(startup.ncf, autoexec.ncf, _ndsdb.ini, autoexec.bat, known by how each name ends)",
+    "with the advice",
+    "",
+}};
+
+std::string recommendedValue(const check::Setting& setting, const MemoryFigures& settings) {
+    return setting.figure != nullptr ? std::to_string(settings.*setting.figure)
+                                     : std::string(setting.fixedValue);
+}
+
+// The line as the advice prints it, or with no value the setting alone.
+std::string adviceLine(const check::Setting& setting, std::string_view value) {
+    const std::string withValue = value.empty() ? "" : "=" + std::string(value);
+    switch (setting.file) {
+        case FileKind::ndsdbIni:
+            return std::string(setting.name) + withValue;
+        case FileKind::autoexecBat:
+            return std::string(setting.name) + std::string(value) + " on the server line";
+        default:
+            return "set " + std::string(setting.name) + withValue;
+    }
+}
+
+CheckState stateOf(const Finding& found, const check::Setting& setting, std::string_view value) {
+    switch (found.what) {
+        case Finding::What::nothing:
+        case Finding::What::noOption:
+            return CheckState::missing;
+        case Finding::What::unreadable:
+        case Finding::What::cutShort:
+            return CheckState::notUnderstood;
+        case Finding::What::value:
+            break;
+    }
+    return check::sameValue(setting.rule, found.value, value) ? CheckState::inPlace
+                                                              : CheckState::differs;
+}
+
+// Why the state is what it is, after the state's own words.
+std::string stateDetail(const CheckResult& result) {
+    const std::string file(fileKindName(result.file));
+    switch (result.state) {
+        case CheckState::differs:
+            return ": " + result.found.value + " found";
+        case CheckState::missing:
+            if (result.file != FileKind::autoexecBat) {
+                return ": not set in " + file;
+            }
+            return result.found.what == Finding::What::noOption
+                       ? ": the server line has no -u option"
+                       : ": no server line (first word SERVER or SERVER.EXE) in autoexec.bat";
+        case CheckState::overridden:
+            return ": set again in autoexec.ncf, which the server runs after startup.ncf";
+        case CheckState::notUnderstood:
+            return result.found.what == Finding::What::cutShort
+                       ? ": the line is 255 characters or longer and may have been cut"
+                       : ": the value cannot be read";
+        case CheckState::notChecked:
+            return ": no " + file + " given";
+        default:
+            return "";
+    }
+}
+
+std::string evidence(FileKind file, const Finding& finding) {
+    return std::string(INDENT) + std::string(fileKindName(file)) + " line " +
+           std::to_string(finding.line) + ": " + finding.text;
+}
+
+bool mustChange(CheckState state) {
+    return state != CheckState::inPlace && state != CheckState::notChecked;
+}
+
+}  // namespace
+
+std::string_view stateName(CheckState state) {
+    switch (state) {
+        case CheckState::inPlace:
+            return IN_PLACE;
+        case CheckState::differs:
+            return DIFFERS;
+        case CheckState::missing:
+            return MISSING;
+        case CheckState::overridden:
+            return OVERRIDDEN;
+        case CheckState::notUnderstood:
+            return NOT_UNDERSTOOD;
+        case CheckState::notChecked:
+            return NOT_CHECKED;
+        case CheckState::setWithoutTuning:
+            return SET_WITHOUT_TUNING;
+    }
+    return {};
+}
+
+std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
+                                           std::span<const FileFindings> files) {
+    std::array<const FileFindings*, FILE_KIND_COUNT> byKind{};
+    for (const FileFindings& file : files) {
+        byKind[static_cast<std::size_t>(file.kind)] = &file;
+    }
+    std::vector<CheckResult> results;
+    if (!recommendsTuning(settings)) {
+        for (const FileFindings* file : byKind) {
+            for (std::size_t i = 0; file != nullptr && i < SETTINGS.size(); ++i) {
+                const Finding& found = file->settings[i];
+                if (found.what != Finding::What::nothing && found.what != Finding::What::noOption) {
+                    results.push_back({.file = file->kind,
+                                       .line = adviceLine(SETTINGS[i], {}),
+                                       .state = CheckState::setWithoutTuning,
+                                       .found = found,
+                                       .override = {}});
+                }
+            }
+        }
+        return results;
+    }
+    const FileFindings* runsLater = byKind[static_cast<std::size_t>(FileKind::autoexecNcf)];
+    for (std::size_t i = 0; i < SETTINGS.size(); ++i) {
+        const check::Setting& setting = SETTINGS[i];
+        const std::string value = recommendedValue(setting, settings);
+        CheckResult& result = results.emplace_back();
+        result.file = setting.file;
+        result.line = adviceLine(setting, value);
+        const FileFindings* own = byKind[static_cast<std::size_t>(setting.file)];
+        if (own != nullptr) {
+            result.found = own->settings[i];
+        }
+        if (setting.file == FileKind::startupNcf && runsLater != nullptr &&
+            runsLater->settings[i].what != Finding::What::nothing) {
+            result.override = runsLater->settings[i];
+            result.state = CheckState::overridden;
+        } else if (own == nullptr) {
+            result.state = CheckState::notChecked;
+        } else {
+            result.state = stateOf(result.found, setting, value);
+        }
+    }
+    return results;
+}
+
+bool allInPlace(std::span<const CheckResult> results) {
+    return std::none_of(results.begin(), results.end(),
+                        [](const CheckResult& result) { return mustChange(result.state); });
+}
+
+namespace {
+
+// The check section as printed, one string a line, without line ends.
+std::vector<std::string> describeCheck(const MemoryFigures& settings,
+                                       std::span<const CheckResult> results) {
+    const bool tuning = recommendsTuning(settings);
+    std::vector<std::string> lines{"", std::string(tuning ? HEADING : NO_TUNING_HEADING)};
+    std::optional<FileKind> group;
+    for (const CheckResult& result : results) {
+        if (result.file != group) {
+            lines.emplace_back();
+            group = result.file;
+        }
+        lines.push_back(std::string(fileKindName(result.file)) + ": " + result.line);
+        lines.push_back(std::string(INDENT) + std::string(stateName(result.state)) +
+                        stateDetail(result));
+        if (result.found.what != Finding::What::nothing) {
+            lines.push_back(evidence(result.file, result.found));
+        }
+        if (result.override.what != Finding::What::nothing) {
+            lines.push_back(evidence(FileKind::autoexecNcf, result.override));
+        }
+    }
+    lines.emplace_back();
+    if (!tuning) {
+        lines.push_back(results.empty() ? std::string(NOTHING_SET)
+                                        : std::string(SET_WITHOUT_TUNING_COUNT) +
+                                              std::to_string(results.size()) + ".");
+    } else {
+        const auto count = [&](auto test) {
+            return std::count_if(results.begin(), results.end(), test);
+        };
+        const auto notChecked =
+            count([](const CheckResult& result) { return result.state == CheckState::notChecked; });
+        const auto toChange =
+            count([](const CheckResult& result) { return mustChange(result.state); });
+        lines.push_back("Of the " + std::to_string(results.size()) + " recommended lines: " +
+                        std::to_string(std::ssize(results) - notChecked - toChange) +
+                        " in place, " + std::to_string(toChange) + " to change, " +
+                        std::to_string(notChecked) + " not checked.");
+    }
+    lines.emplace_back();
+    return lines;
+}
+
+}  // namespace
+
+std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments) {
+    if (arguments.size() < 2) {
+        reportError("--check", FOUR_KINDS);
+        return std::nullopt;
+    }
+    std::vector<ServerFile> files;
+    bool refused = false;
+    for (const std::string& name : arguments.subspan(1)) {
+        const std::string cutName = firstCharacters(name, NAME_MAX_LENGTH);
+        const std::string shownName = nameForConsole(cutName);
+        const std::optional<FileKind> kind = fileKindOf(name);
+        if (cutName.size() < name.size()) {
+            reportError(shownName, "name longer than 255 characters");
+            refused = true;
+        } else if (!kind) {
+            reportError(shownName,
+                        "not a server file this check knows: " + std::string(FOUR_KINDS));
+            refused = true;
+        } else if (std::any_of(files.begin(), files.end(),
+                               [&](const ServerFile& file) { return file.kind == *kind; })) {
+            reportError(shownName, "a second " + std::string(fileKindName(*kind)) + ": " +
+                                       std::string(FOUR_KINDS));
+            refused = true;
+        } else {
+            files.push_back({.kind = *kind, .name = name});
+        }
+    }
+    if (refused) {
+        return std::nullopt;
+    }
+    return files;
+}
+
+std::optional<std::vector<FileFindings>> readServerFiles(std::span<const ServerFile> files) {
+    std::vector<FileFindings> findings;
+    for (const ServerFile& file : files) {
+        TextReader reader;
+        if (!reader.openFile(file.name)) {
+            reportError(nameForConsole(file.name), "cannot open: " + reader.whyNotOpened());
+            return std::nullopt;
+        }
+        FileFindings& found = findings.emplace_back(FileFindings{.kind = file.kind});
+        while (!reader.atEnd()) {
+            const std::string_view line = reader.readLine();
+            // Text files hold no NUL; a file that does is not the one meant,
+            // and what it seems to say cannot be trusted.
+            if (line.find('\0') != std::string_view::npos) {
+                reportError(nameForConsole(file.name), "holds a NUL byte: not a text file");
+                return std::nullopt;
+            }
+            takeFileLine(found, line);
+        }
+    }
+    return findings;
+}
+
+CheckOutcome checkServerFiles(const MemoryFigures& settings, std::span<const ServerFile> files) {
+    const std::optional<std::vector<FileFindings>> findings = readServerFiles(files);
+    if (!findings) {
+        return CheckOutcome::filesUnreadable;
+    }
+    const std::vector<CheckResult> results = compareWithAdvice(settings, *findings);
+    for (const std::string& line : describeCheck(settings, results)) {
+        console().writeLine(line);
+    }
+    return allInPlace(results) ? CheckOutcome::allInPlace : CheckOutcome::mustChange;
+}
+
+void printCheckUsage() {
+    for (std::string_view line : CHECK_USAGE) {
+        console().writeLine(line);
+    }
+}
+
+}  // namespace ravitol
