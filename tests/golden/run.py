@@ -7,8 +7,8 @@ A case is a folder, tests/golden/cases/<group>/<case>:
   stdout   the exact bytes expected on standard output (required)
   status   the expected exit status (no file: 0)
   args     the arguments, one per line, UTF-8; a blank line is an empty
-           argument. {examples} stands for the repository's examples
-           folder and {xNN} for the byte 0xNN (ESC, a line end in a name).
+           argument. {examples} stands for a copy of the repository's
+           examples folder and {xNN} for the byte 0xNN (ESC, a line end in a name).
   stdin    bytes given on standard input (no file: standard input is empty)
   stderr   text that standard error must contain; its line ends do not
            count, so LF and CR LF both match
@@ -77,6 +77,10 @@ PLATFORMS = ("linux", "windows", "web")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 EXAMPLES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                          "..", "..", "examples"))
+# A ravitol holds its report for its own use while it reads it, so cases
+# run side by side must not share one: each run gets its own copy of the
+# examples, under this name in its working folder.
+EXAMPLES_COPY = "examples.copy"
 BYTE_ESCAPE = re.compile(rb"\{x([0-9A-Fa-f]{2})\}")
 PROMPT_ESCAPE = re.compile(rb"\\(x[0-9A-Fa-f]{2}|\\)")
 
@@ -114,7 +118,9 @@ class Case:
         self.status = int(status)
         self.stdin = read_optional(file("stdin"))
         self.stderr = read_optional(file("stderr"))
-        self.args = self.read_args(read_optional(file("args"), b""))
+        raw_args = read_optional(file("args"), b"")
+        self.uses_examples = b"{examples}" in raw_args
+        self.args = self.read_args(raw_args)
         self.only = lines_of(folder, "only")
         for name in self.only:
             if name not in PLATFORMS:
@@ -132,7 +138,7 @@ class Case:
             raise InvalidCase(f"args is not UTF-8: {e}")
         args = []
         for line in raw.splitlines():
-            line = line.replace(b"{examples}", os.fsencode(EXAMPLES))
+            line = line.replace(b"{examples}", os.fsencode(EXAMPLES_COPY))
             args.append(BYTE_ESCAPE.sub(lambda m: bytes([int(m.group(1), 16)]), line))
         return args
 
@@ -493,6 +499,8 @@ def main():
         for run in range(1 if options.update else case.runs):
             workdir = os.path.join(scratch, f"run-{run + 1}")
             shutil.copytree(folder, workdir)
+            if case.uses_examples:
+                shutil.copytree(EXAMPLES, os.path.join(workdir, EXAMPLES_COPY))
             try:
                 status, out, err, failures = run_case(case, command, workdir, env)
             except InvalidCase as e:
