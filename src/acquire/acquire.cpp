@@ -12,8 +12,6 @@ namespace ravitol {
 
 namespace {
 
-constexpr std::size_t NAME_MAX_LENGTH = 255;
-
 constexpr std::string_view OPEN_FAILED = "Could not open inputfile: ";
 constexpr std::string_view DS_PROMPT = "DS FootPrint : ";
 constexpr std::string_view SUMMARY_KEY = "Logical Memory Summary Information";
@@ -183,7 +181,7 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
     // A longer name is never cut and opened: the cut name may be another
     // file's.
     if (cutName.size() < name.size()) {
-        reportOpenFailure(voice, shownName, subject, "name longer than 255 characters", result);
+        reportOpenFailure(voice, shownName, subject, NAME_TOO_LONG, result);
         return result;
     }
     ReportScanner scanner(blockSize);

@@ -14,8 +14,6 @@ namespace {
 
 using check::SETTINGS;
 
-constexpr std::size_t NAME_MAX_LENGTH = 255;
-
 constexpr std::string_view HEADING = "Checking the server's files against these settings:";
 constexpr std::string_view NO_TUNING_HEADING =
     "Checking the server's files: no tuning is recommended, so none of these should be set:";
@@ -243,7 +241,7 @@ std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::stri
         const std::string shownName = nameForConsole(cutName);
         const std::optional<FileKind> kind = fileKindOf(name);
         if (cutName.size() < name.size()) {
-            reportError(shownName, "name longer than 255 characters");
+            reportError(shownName, NAME_TOO_LONG);
             refused = true;
         } else if (!kind) {
             reportError(shownName,

@@ -3,6 +3,7 @@
 // autoexec.bat.
 #include "check.hpp"
 #include "settings.hpp"
+#include "textio/textio.hpp"
 
 #include <algorithm>
 
@@ -12,10 +13,6 @@ namespace {
 
 using check::SETTINGS;
 using check::ValueRule;
-
-// The longest line the reader hands out: a line that long may be the start
-// of a longer one whose rest was dropped, so its value cannot be trusted.
-constexpr std::size_t LONGEST_LINE = 255;
 
 constexpr std::array<std::string_view, FILE_KIND_COUNT> FILE_KIND_NAMES{{
     "startup.ncf",
@@ -120,7 +117,7 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
             }
         } else if (name == setting.name) {
             const std::string_view value = trimmed(text.substr(equals + 1));
-            if (line.size() >= LONGEST_LINE) {
+            if (line.size() >= REPORT_LINE_MAX) {
                 note(finding, Finding::What::cutShort, file, line);
             } else if (isReadable(value, setting.rule)) {
                 note(finding, Finding::What::value, file, line, value);
@@ -160,7 +157,7 @@ void takeServerLine(FileFindings& file, std::string_view line, std::string_view 
                                                         : Finding::What::unreadable;
         }
     }
-    if (line.size() >= LONGEST_LINE) {
+    if (line.size() >= REPORT_LINE_MAX) {
         what = Finding::What::cutShort;
     }
     note(finding, what, file, line, what == Finding::What::value ? value : std::string_view{});

@@ -9,13 +9,8 @@
 
 namespace ravitol {
 
-namespace {
-
-// The one place the report's 255-character cap is applied; the key search
-// is told of it so as to pass over keys that stand beyond it.
-constexpr std::size_t REPORT_LINE_MAX = 255;
-
-}  // namespace
+// The report's 255-character cap (REPORT_LINE_MAX) is applied here alone;
+// the key search is told of it so as to pass over keys beyond it.
 
 struct TextReader::State {
     explicit State(std::size_t size) : blockSize(size) {}

@@ -107,6 +107,16 @@ std::string nameForConsole(std::string_view name);
 // Windows), whole characters; of other bytes, one a byte.
 std::string firstCharacters(std::string_view name, std::size_t count);
 
+// A name longer than this, in characters, is refused, never cut and opened:
+// the cut name may be another file's.
+inline constexpr std::size_t NAME_MAX_LENGTH = 255;
+inline constexpr std::string_view NAME_TOO_LONG = "name longer than 255 characters";
+
+// The longest line the reader hands out; a line that long may be the start
+// of a longer one whose rest was dropped. Applied in one place, the
+// report's line rules.
+inline constexpr std::size_t REPORT_LINE_MAX = 255;
+
 // When ravitol made its console window itself (started by a double click or
 // a report dropped onto it), the window would close with the advice; this
 // asks for Enter first. Does nothing where no person is plainly looking.
