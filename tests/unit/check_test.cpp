@@ -1,10 +1,12 @@
 // The server files' syntax as the check reads it, and the comparison's rule.
 #include "check/check.hpp"
 #include "check/settings.hpp"
+#include "report/report.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace ravitol {
@@ -215,6 +217,25 @@ TEST(Comparison, TakesTheValueNotItsSpelling) {
               "set file cache maximum size=2176843776");
     EXPECT_EQ(results[settingIndex("-u")].line, "-u1073741824 on the server line");
     EXPECT_FALSE(allInPlace(results));
+}
+
+// The check keeps its own table of the settings; it must take in turn the
+// very lines the recommendations print, or a change to one would leave the
+// other checking what is no longer advised.
+TEST(Comparison, ChecksExactlyTheLinesTheAdviceGives) {
+    const MemoryFigures settings = tunedSettings();
+    std::vector<std::string> advised;
+    for (CopyBlock block : {CopyBlock::consoleCommands, CopyBlock::ndsdbIni}) {
+        std::ranges::copy(copyBlock(settings, block), std::back_inserter(advised));
+    }
+    for (const std::string& option : copyBlock(settings, CopyBlock::serverOption)) {
+        advised.push_back(option + " on the server line");
+    }
+    std::vector<std::string> checked;
+    for (const CheckResult& result : compareWithAdvice(settings, {})) {
+        checked.push_back(result.line);
+    }
+    EXPECT_EQ(checked, advised);
 }
 
 TEST(Comparison, AutoexecNcfOverridesWhateverItSets) {
