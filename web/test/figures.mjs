@@ -36,8 +36,17 @@ for (const group of fs.readdirSync(casesDir)) {
         const read = (file) => (fs.existsSync(path.join(folder, file)) ? fs.readFileSync(path.join(folder, file)) : null);
         const args = (read("args") || Buffer.alloc(0)).toString().split("\n").slice(0, -1);
         const only = (read("only") || "web").toString();
-        // Only plain runs on one named report or on the keyboard: the page's jobs.
-        if (args.length !== 1 || args[0] === "" || read("setup") || !only.includes("web")) {
+        // Only plain runs on one named report or on the keyboard: the page's
+        // jobs. A shared fixture is the one setup such a run may have.
+        const setup = (read("setup") || "").toString().split("\n").filter((line) => line.trim() !== "");
+        const fixtures = new Map();
+        for (const line of setup) {
+            const words = line.trim().split(/\s+/);
+            if (words[0] === "fixture" && words.length === 2) {
+                fixtures.set(words[1], path.join(sourceDir, "tests", "golden", "fixtures", words[1]));
+            }
+        }
+        if (args.length !== 1 || args[0] === "" || fixtures.size !== setup.length || !only.includes("web")) {
             continue;
         }
         const fromKeyboard = args[0] === "/i" || args[0] === "/I";
@@ -54,7 +63,8 @@ for (const group of fs.readdirSync(casesDir)) {
         const stdin = read("stdin") || new Uint8Array(0);
         // A name as bytes, for the names that are not UTF-8.
         const inFolder = (nameBytes) =>
-            nameBytes[0] === 0x2f ? Buffer.from(nameBytes) : Buffer.concat([Buffer.from(folder + "/"), Buffer.from(nameBytes)]);
+            fixtures.get(Buffer.from(nameBytes).toString()) ||
+            (nameBytes[0] === 0x2f ? Buffer.from(nameBytes) : Buffer.concat([Buffer.from(folder + "/"), Buffer.from(nameBytes)]));
         const source = {
             openFile: (nameBytes) => {
                 const file = inFolder(nameBytes);
