@@ -165,6 +165,7 @@ function ravitolRunner(instance) {
             const ran = withHost(source, false, () =>
                 withBytes(packed, (address, size) => instance._ravitolTable(address, size)));
             return { csv: joined(ran.out), problems: ran.result };
+        },
         // The comparison of --check for the report (or the keyboard's
         // figures) and the server's files: see web/module_check.cpp.
         check(fromKeyboard, name, files, source) {
