@@ -23,8 +23,17 @@ const ownFiles = new Set(["index.html", "page.js", "page.css"].map((name) => pat
 function goldenCase(name) {
     const folder = path.join(casesDir, name);
     const read = (file) => (fs.existsSync(path.join(folder, file)) ? fs.readFileSync(path.join(folder, file)) : null);
+    // A file the run has in its folder: the case's own, or a shared fixture
+    // that its setup copies in.
+    const fixtures = (read("setup") || "").toString().split("\n")
+        .map((line) => line.trim().split(/\s+/))
+        .filter((words) => words[0] === "fixture" && words.length === 2)
+        .map((words) => words[1]);
+    const file = (name) =>
+        fixtures.includes(name) ? path.join(casesDir, "../fixtures", name) : path.join(folder, name);
     return {
         folder,
+        file,
         args: (read("args") || Buffer.alloc(0)).toString("latin1").split("\n").slice(0, -1),
         stdin: read("stdin"),
         stdout: read("stdout") || Buffer.alloc(0),
@@ -413,7 +422,7 @@ for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine
 await check("DS question, valid answer (file input)", async () => {
     const golden = goldenCase("scanner/summary_line_prompts_for_ds");
     await openPage();
-    assert.equal(await byFileInput(path.join(golden.folder, golden.args[0])), "question");
+    assert.equal(await byFileInput(golden.file(golden.args[0])), "question");
     assert.ok(await visible("#ds-question"));
     assert.ok(!(await visible("#download")));
     assert.equal(await page.evaluate(() => document.activeElement.id), "ds-answer");
@@ -427,7 +436,7 @@ await check("DS question, valid answer (file input)", async () => {
 await check("DS question, refused answer (paste): asked again, nothing to download", async () => {
     const golden = goldenCase("scanner/ds_prompt_rejects_letter");
     await openPage();
-    assert.equal(await byPaste(path.join(golden.folder, golden.args[0])), "question");
+    assert.equal(await byPaste(golden.file(golden.args[0])), "question");
     await page.fill("#ds-answer", dsAnswer(golden));
     assert.equal(await act(() => page.press("#ds-answer", "Enter")), "refused");
     assert.equal(await outputText(), shown(golden.stdout));
@@ -446,7 +455,7 @@ await check("DS question, refused answer (paste): asked again, nothing to downlo
 
 await check("fault: a valid DS answer, then no UAS line, ends the run as the console does", async () => {
     const golden = goldenCase("scanner/summary_line_prompts_for_ds");
-    const lines = fs.readFileSync(path.join(golden.folder, golden.args[0]), "latin1").split("\r\n").slice(0, -1);
+    const lines = fs.readFileSync(golden.file(golden.args[0]), "latin1").split("\r\n").slice(0, -1);
     const file = scratchReport("no-uas.txt", lines.filter((line) => !line.includes("User Space High Water Mark")));
     const expected = console_(file, "97185792\r\n");
     assert.equal(expected.status, 1);
@@ -635,7 +644,7 @@ await check("odd file names: long, starting with '-', with control characters", 
 await check("a blank DS answer says what to type; the question can be cancelled; start over", async () => {
     const golden = goldenCase("scanner/summary_line_prompts_for_ds");
     await openPage();
-    assert.equal(await byFileInput(path.join(golden.folder, golden.args[0])), "question");
+    assert.equal(await byFileInput(golden.file(golden.args[0])), "question");
     await page.fill("#ds-answer", "   ");
     assert.equal(await act(() => page.click("#ds-go")), "refused");
     assert.ok((await page.textContent("#ds-error")).startsWith("Type the DS footprint in bytes"));
