@@ -57,11 +57,11 @@ const RavitolCheck = (() => {
         const found = [];
         const lines = [];
         if (result.found) {
-            found.push(element("div", {}, foundText(result.found)));
+            found.push(element("div", {}, element("code", {}, foundText(result.found))));
             lines.push(element("div", {}, String(result.found.line)));
         }
         if (result.override) {
-            found.push(element("div", {}, foundText(result.override)));
+            found.push(element("div", {}, element("code", {}, foundText(result.override))));
             lines.push(element("div", {}, "autoexec.ncf " + result.override.line));
         }
         const kind = result.state === "inPlace" ? "good" : result.mustChange ? "bad" : "unknown";
@@ -70,12 +70,12 @@ const RavitolCheck = (() => {
             "tr",
             { class: "state-" + kind },
             element("th", { scope: "row" }, element("code", {}, result.setting)),
-            element("td", {}, result.value !== "" ? element("code", {}, result.value) : "not set"),
-            element("td", { class: "found" }, ...(found.length ? found : ["—"])),
-            element("td", { class: "line" }, ...(lines.length ? lines : ["—"])),
+            element("td", { "data-label": "Recommended" }, result.value !== "" ? element("code", {}, result.value) : "not set"),
+            element("td", { class: "found", "data-label": "Found" }, ...(found.length ? found : ["—"])),
+            element("td", { class: "line", "data-label": "Line" }, ...(lines.length ? lines : ["—"])),
             element(
                 "td",
-                {},
+                { class: "state-cell" },
                 element("span", { class: "state state-" + kind }, element("span", { "aria-hidden": "true" }, mark + " "), element("strong", { class: "state-words" }, result.stateText)),
                 result.detail ? element("span", { class: "state-detail" }, " " + result.detail) : ""
             )

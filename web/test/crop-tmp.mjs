@@ -1,0 +1,11 @@
+import { chromium } from "playwright-core";
+import fs from "node:fs";
+const [src, out, x, y, w, h] = process.argv.slice(2);
+const html = "/tmp/wpage2-tmp/look/crop.html";
+fs.writeFileSync(html, `<body style="margin:0;overflow:hidden"><img src="file://${src}" style="position:absolute;left:-${x}px;top:-${y}px"></body>`);
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--allow-file-access-from-files"] });
+const page = await browser.newPage({ viewport: { width: Number(w), height: Number(h) } });
+await page.goto("file://" + html);
+await page.waitForTimeout(300);
+await page.screenshot({ path: out });
+await browser.close();
