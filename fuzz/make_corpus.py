@@ -12,6 +12,7 @@ import shutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, "..", "tests", "golden", "cases")
+FIXTURES = os.path.join(HERE, "..", "tests", "golden", "fixtures")
 EXAMPLES = os.path.join(HERE, "..", "examples")
 SHAPES = os.path.join(HERE, "..", "bench", "shapes.py")
 SPECIAL = {"args", "stdin", "stdout", "status", "stderr", "setup", "only", "labels"}
@@ -54,6 +55,12 @@ def small_shapes():
         yield (text + "".join(line + end for line in tail)).encode()
 
 
+def fixtures_of(case):
+    """The shared files that the case's setup copies in (`fixture NAME`)."""
+    words = [line.split() for line in read(os.path.join(case, "setup")).decode().splitlines()]
+    return [os.path.join(FIXTURES, w[1]) for w in words if len(w) == 2 and w[0] == "fixture"]
+
+
 def main():
     shutil.rmtree(os.path.join(HERE, "corpus"), ignore_errors=True)
     for root, _, files in os.walk(CASES):
@@ -61,13 +68,17 @@ def main():
         if "stdin" in files and len(stdin) <= LIMIT:
             put("keyboard", stdin)
             put("token", stdin)
-        for name in sorted(set(files) - SPECIAL):
-            report = read(os.path.join(root, name))
+        paths = [os.path.join(root, name) for name in sorted(set(files) - SPECIAL)]
+        paths += fixtures_of(root) if "setup" in files else []
+        for path in paths:
+            report = read(path)
             if len(report) <= LIMIT:
                 put("reader", report)
                 answers = stdin[:255]
                 put("scan", bytes([len(answers)]) + answers + report)
     for name in sorted(os.listdir(EXAMPLES)):
+        if not os.path.isfile(os.path.join(EXAMPLES, name)):
+            continue
         report = read(os.path.join(EXAMPLES, name))
         put("reader", report)
         put("scan", b"\x00" + report)

@@ -167,15 +167,21 @@ function ravitolRunner(instance) {
             return { csv: joined(ran.out), problems: ran.result };
         },
         // The comparison of --check for the report (or the keyboard's
-        // figures) and the server's files: see web/module_check.cpp.
+        // figures) and the server's files: see web/module_check.cpp. The
+        // messages the run gave are its stderr (text); the scan's output is
+        // not kept.
         check(fromKeyboard, name, files, source) {
             const packed = joined(files.map((file) => joined([asBytes(file), new Uint8Array(1)])));
-            const ran = withHost(source, true, () =>
+            const err = [];
+            const quiet = Object.assign({}, source, { write: (stream, bytes) => stream !== 1 && err.push(bytes) });
+            const ran = withHost(quiet, false, () =>
                 withBytes(asBytes(name), (report, reportSize) =>
                     withBytes(packed, (address, size) =>
                         instance.UTF8ToString(
                             instance._ravitolCheck(fromKeyboard ? 1 : 0, report, reportSize, address, size)))));
-            return JSON.parse(ran.result);
+            const outcome = JSON.parse(ran.result);
+            outcome.stderr = new TextDecoder().decode(joined(err));
+            return outcome;
         },
     };
 }

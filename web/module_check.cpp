@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ namespace {
 
 using ravitol::CheckState;
 using ravitol::Finding;
+
+// The console prints a state's detail after its words and this.
+constexpr std::string_view DETAIL_AFTER = ": ";
 
 // A JSON string of bytes: a byte above 127 stands for the character of that
 // code, as the reader gives a UTF-16 character up to 255.
@@ -94,10 +98,20 @@ std::string describe(const ravitol::MemoryFigures& settings,
         addString(json, ravitol::fileKindName(result.file));
         json += ",\"recommended\":";
         addString(json, result.line);
+        json += ",\"setting\":";
+        addString(json, result.setting);
+        json += ",\"value\":";
+        addString(json, result.value);
         json += ",\"state\":";
         addString(json, stateKey(result.state));
         json += ",\"stateText\":";
         addString(json, ravitol::stateName(result.state));
+        json += ",\"detail\":";
+        const std::string detail = ravitol::stateDetail(result);
+        addString(json, std::string_view(detail).substr(
+                            detail.starts_with(DETAIL_AFTER) ? DETAIL_AFTER.size() : 0));
+        json += ",\"mustChange\":";
+        json += ravitol::allInPlace(std::span(&result, 1)) ? "0" : "1";
         json += ",\"found\":";
         addFinding(json, result.found);
         json += ",\"override\":";
@@ -152,8 +166,9 @@ extern "C" {
 // block, each ended by a NUL. Returns JSON with the console run's exit
 // "status": "ok" 0 with "why" ("refused", "report", "files" or "error") when
 // there is nothing to compare; otherwise "tuning", "allInPlace" and a result
-// per line. The caller mutes the output
-// meanwhile.
+// per line: its file, the recommended line, the setting and its value, the
+// state (key, words, the detail the console prints after them, whether it
+// must change) and the lines found. Messages go to standard error.
 EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* report, int reportSize,
                                               const char* files, int filesSize) {
     static std::string json;

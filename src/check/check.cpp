@@ -74,32 +74,6 @@ CheckState stateOf(const Finding& found, const check::Setting& setting, std::str
                                                               : CheckState::differs;
 }
 
-// Why the state is what it is, after the state's own words.
-std::string stateDetail(const CheckResult& result) {
-    const std::string file(fileKindName(result.file));
-    switch (result.state) {
-        case CheckState::differs:
-            return ": " + result.found.value + " found";
-        case CheckState::missing:
-            if (result.file != FileKind::autoexecBat) {
-                return ": not set in " + file;
-            }
-            return result.found.what == Finding::What::noOption
-                       ? ": the server line has no -u option"
-                       : ": no server line (first word SERVER or SERVER.EXE) in autoexec.bat";
-        case CheckState::overridden:
-            return ": set again in autoexec.ncf, which the server runs after startup.ncf";
-        case CheckState::notUnderstood:
-            return result.found.what == Finding::What::cutShort
-                       ? ": the line is 255 characters or longer and may have been cut"
-                       : ": the value cannot be read";
-        case CheckState::notChecked:
-            return ": no " + file + " given";
-        default:
-            return "";
-    }
-}
-
 std::string evidence(FileKind file, const Finding& finding) {
     return std::string(INDENT) + std::string(fileKindName(file)) + " line " +
            std::to_string(finding.line) + ": " + finding.text;
@@ -131,6 +105,31 @@ std::string_view stateName(CheckState state) {
     return {};
 }
 
+std::string stateDetail(const CheckResult& result) {
+    const std::string file(fileKindName(result.file));
+    switch (result.state) {
+        case CheckState::differs:
+            return ": " + result.found.value + " found";
+        case CheckState::missing:
+            if (result.file != FileKind::autoexecBat) {
+                return ": not set in " + file;
+            }
+            return result.found.what == Finding::What::noOption
+                       ? ": the server line has no -u option"
+                       : ": no server line (first word SERVER or SERVER.EXE) in autoexec.bat";
+        case CheckState::overridden:
+            return ": set again in autoexec.ncf, which the server runs after startup.ncf";
+        case CheckState::notUnderstood:
+            return result.found.what == Finding::What::cutShort
+                       ? ": the line is 255 characters or longer and may have been cut"
+                       : ": the value cannot be read";
+        case CheckState::notChecked:
+            return ": no " + file + " given";
+        default:
+            return "";
+    }
+}
+
 std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
                                            std::span<const FileFindings> files) {
     std::array<const FileFindings*, FILE_KIND_COUNT> byKind{};
@@ -145,6 +144,8 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
                 if (found.what != Finding::What::nothing && found.what != Finding::What::noOption) {
                     results.push_back({.file = file->kind,
                                        .line = adviceLine(SETTINGS[i], {}),
+                                       .setting = SETTINGS[i].name,
+                                       .value = {},
                                        .state = CheckState::setWithoutTuning,
                                        .found = found,
                                        .override = {}});
@@ -160,6 +161,8 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
         CheckResult& result = results.emplace_back();
         result.file = setting.file;
         result.line = adviceLine(setting, value);
+        result.setting = setting.name;
+        result.value = value;
         const FileFindings* own = byKind[static_cast<std::size_t>(setting.file)];
         if (own != nullptr) {
             result.found = own->settings[i];

@@ -73,6 +73,8 @@ struct CheckResult {
     // The recommended line as the advice prints it; with no tuning, the
     // setting's name alone.
     std::string line;
+    std::string_view setting;  // its name, as a line of its file is matched
+    std::string value;         // the recommended value; empty with no tuning
     CheckState state = CheckState::notChecked;
     Finding found;     // in the file the line belongs in
     Finding override;  // in autoexec.ncf
@@ -90,6 +92,10 @@ bool allInPlace(std::span<const CheckResult> results);
 
 // The state in words, as the check section gives it.
 std::string_view stateName(CheckState state);
+
+// Why the state is what it is, as the check section gives it after the
+// state's words: ": 5000 found", ": the server line has no -u option".
+std::string stateDetail(const CheckResult& result);
 
 // A server file named on the command line.
 struct ServerFile {

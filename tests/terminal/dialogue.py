@@ -103,7 +103,8 @@ def main():
     case = os.path.join(cases, "scanner", "summary_line_prompts_for_ds")
     with open(os.path.join(case, "stdout"), "rb") as f:
         expected = f.read().replace(b"DS FootPrint : ", b"DS FootPrint : $1000\n")
-    screen, status = converse(program, [os.path.join(case, "r.txt")],
+    report = os.path.join(cases, "..", "fixtures", "ds-prompt-report.txt")
+    screen, status = converse(program, [report],
                               [(b"DS FootPrint : ", b"$1000")])
     ok &= check("DS prompt", screen, status, expected)
 

@@ -26,15 +26,17 @@ const RavitolInputs = (() => {
         }
     }
 
-    // on.report(file or { name, bytes }), on.figures(field texts): the jobs.
+    // on.reports(files), on.report({ name, bytes }), on.figures(field
+    // texts): the jobs; on.dropped(files, onCheck): files dropped, on the
+    // check of the server's files or elsewhere.
     function wire(on) {
         const file = $("file");
         file.addEventListener("change", () => {
-            const picked = file.files[0];
+            const picked = Array.from(file.files);
             // Emptied, so that the same file picked again is read again.
             file.value = "";
-            if (picked) {
-                on.report(picked);
+            if (picked.length) {
+                on.reports(picked);
             }
         });
 
@@ -90,7 +92,8 @@ const RavitolInputs = (() => {
             (fields().find((input) => input.value.trim() === "") || fields()[0]).focus();
         });
 
-        // A report dropped anywhere on the page is taken as picked.
+        // A report dropped anywhere on the page is taken as picked; the
+        // server's files, for the check.
         let depth = 0;
         document.addEventListener("dragenter", (event) => {
             event.preventDefault();
@@ -108,8 +111,9 @@ const RavitolInputs = (() => {
             event.preventDefault();
             depth = 0;
             document.body.classList.remove("dragging");
-            if (event.dataTransfer.files[0]) {
-                on.report(event.dataTransfer.files[0]);
+            const files = Array.from(event.dataTransfer.files);
+            if (files.length) {
+                on.dropped(files, event.target instanceof Element && event.target.closest("#check") !== null);
             }
         });
     }

@@ -1,6 +1,7 @@
 // The page's flow: a job from the inputs, run in the module, and its report
 // shown in the state the outcome calls for.
-/* global RavitolModule, RavitolStates, RavitolOutput, RavitolPicture, RavitolWorking, RavitolInputs, RavitolWords */
+/* global RavitolModule, RavitolStates, RavitolOutput, RavitolPicture, RavitolWorking, RavitolInputs, RavitolWords,
+   RavitolCheck, RavitolTable */
 (() => {
     "use strict";
 
@@ -38,6 +39,7 @@
         $("source-name").textContent = isReport ? "Report: " + report.shownName : "Figures typed in";
         const tuned = report.outcome === "advice";
         RavitolOutput.show(report.stdout, tuned ? report.blocks : null, isReport ? report.shownName : null);
+        RavitolCheck.reset(job);
         if (tuned) {
             show("advice", "The settings for " + subject() + " are worked out.", report.stdout);
             RavitolPicture.draw(report);
@@ -126,18 +128,80 @@
     }
 
     function startFigures(fields) {
+        RavitolStates.keepTable(false);
         job = { kind: "figures", fields, dsAnswer: null };
         runJob();
     }
 
+    // Several reports make a table, with a row for each; one is read as ever.
+    function startReports(files) {
+        if (files.length > 1) {
+            startTable(files);
+            return;
+        }
+        RavitolStates.keepTable(false);
+        startReport(files[0]);
+    }
+
+    async function startTable(files) {
+        job = { kind: "table" };
+        const current = job;
+        const bytes = files.reduce((sum, file) => sum + file.size, 0);
+        if (bytes > SHOWN_PROGRESS) {
+            $("progress").textContent = "Reading " + files.length + " reports (" + inMb(bytes) + ")…";
+            RavitolStates.show("reading", $("progress").textContent);
+            await painted();
+        }
+        let reports;
+        try {
+            reports = await Promise.all(
+                files.map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }))
+            );
+        } catch (error) {
+            if (current === job) {
+                RavitolStates.keepTable(false);
+                $("source-name").textContent = files.length + " reports";
+                RavitolOutput.show(new Uint8Array(0), null, null);
+                showFailure("The reports could not be read", "The browser says: " + error.message, "", "");
+            }
+            return;
+        }
+        if (current !== job) {
+            return;
+        }
+        const table = await RavitolModule.table(reports);
+        const summary = RavitolTable.show(table, reports, (report) => startReport(report));
+        RavitolStates.keepTable(true);
+        RavitolStates.show("table", files.length + " reports in a table. " + summary);
+    }
+
+    // Files dropped: the server's files for the check of the advice shown,
+    // when the program takes them as such; otherwise reports.
+    async function dropped(files, onCheck) {
+        if (RavitolCheck.offered() && (onCheck || (await RavitolCheck.takes(files)))) {
+            RavitolCheck.run(files);
+            return;
+        }
+        startReports(files);
+    }
+
     function startOver() {
         job = null;
+        RavitolStates.keepTable(false);
         RavitolInputs.clear();
         RavitolStates.show("ready", "Started over.");
         document.querySelector(".file-button input").focus();
     }
 
-    RavitolInputs.wire({ report: startReport, figures: startFigures });
+    RavitolInputs.wire({
+        reports: startReports,
+        report: (report) => {
+            RavitolStates.keepTable(false);
+            startReport(report);
+        },
+        figures: startFigures,
+        dropped,
+    });
     $("ds-question").addEventListener("submit", (event) => {
         event.preventDefault();
         const answer = $("ds-answer").value;
@@ -151,6 +215,7 @@
     });
     $("ds-cancel").addEventListener("click", startOver);
     $("start-over").addEventListener("click", startOver);
+    $("table-start-over").addEventListener("click", startOver);
 
     RavitolStates.show("ready", "");
     RavitolModule.ready.then((version) => {

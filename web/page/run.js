@@ -8,13 +8,16 @@ const RavitolModule = (() => {
     "use strict";
 
     const encoder = new TextEncoder();
+    const decoder = new TextDecoder();
     const lines = (texts) => encoder.encode(texts.map((text) => text + "\r\n").join(""));
     const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
     let runner = null;
 
     // The inputs of one run, made afresh each time since a reader is used
     // up by the run that reads it.
-    function sourceFor(job) {
+    // serverFiles: the server's files by name, for a check of the job's
+    // advice.
+    function sourceFor(job, serverFiles = new Map()) {
         let stdin = new Uint8Array(0);
         if (job.kind === "figures") {
             stdin = lines(job.fields);
@@ -23,9 +26,15 @@ const RavitolModule = (() => {
         }
         const nameBytes = encoder.encode(job.name || "");
         const isReport = (bytes) => job.kind === "report" && sameBytes(bytes, nameBytes);
+        const serverFile = (bytes) => serverFiles.get(decoder.decode(bytes));
         return {
-            openFile: (bytes) => (isReport(bytes) ? ravitolBytesReader(job.bytes) : "notFound"),
-            exists: isReport,
+            openFile: (bytes) => {
+                if (isReport(bytes)) {
+                    return ravitolBytesReader(job.bytes);
+                }
+                return serverFile(bytes) ? ravitolBytesReader(serverFile(bytes)) : "notFound";
+            },
+            exists: (bytes) => isReport(bytes) || serverFile(bytes) !== undefined,
             stdin: ravitolBytesReader(stdin),
         };
     }
@@ -48,6 +57,25 @@ const RavitolModule = (() => {
         run: async (job) => {
             await ready;
             return runner.job(job.kind === "figures", job.name || "", job.dsAnswer !== null, sourceFor(job));
+        },
+        // Compares the server's files ({ name, bytes }; bytes null to ask
+        // only whether the program takes them as such) with the job's
+        // advice: the module's comparison (see ravitolCheck in
+        // module_check.cpp), with the messages the run gave.
+        check: async (job, files) => {
+            await ready;
+            const served = new Map(files.filter((file) => file.bytes).map((file) => [file.name, file.bytes]));
+            return runner.check(
+                job.kind === "figures",
+                job.name || "",
+                files.map((file) => file.name),
+                sourceFor(job, served)
+            );
+        },
+        // The CSV `ravitol --table` writes for these reports ({ name, bytes }).
+        table: async (reports) => {
+            await ready;
+            return runner.table(reports);
         },
         // The figures the program reads from the typed fields, or null while
         // the module loads.

@@ -8,7 +8,7 @@ const RavitolStates = (() => {
     const $ = (id) => document.getElementById(id);
 
     // The parts of #result, each shown only in the states that list it.
-    const PARTS = ["ds-question", "failure", "no-tuning", "settings", "output-part", "copy-bar", "working", "download"];
+    const PARTS = ["ds-question", "failure", "no-tuning", "settings", "output-part", "copy-bar", "check", "working", "download"];
     const STATES = {
         // Nothing picked yet, or started over.
         ready: { result: false, parts: [] },
@@ -21,35 +21,48 @@ const RavitolStates = (() => {
         // The run ended without advice: a figure missing, a file too large.
         failed: { result: true, parts: ["failure", "output-part", "download"], focus: "failure-title" },
         // The machine is too small to tune.
-        noTuning: { result: true, parts: ["no-tuning", "output-part", "download"], focus: "source-name" },
+        noTuning: { result: true, parts: ["no-tuning", "output-part", "check", "download"], focus: "source-name" },
         // The settings, their picture and their working.
         advice: {
             result: true,
-            parts: ["settings", "output-part", "copy-bar", "working", "download"],
+            parts: ["settings", "output-part", "copy-bar", "check", "working", "download"],
             focus: "source-name",
         },
+        // Several reports: their table, above the result of the one chosen.
+        table: { result: false, parts: [], focus: "table-title", scroll: "table-part" },
     };
+    // Whether the table of several reports stays above the result.
+    let tableKept = false;
 
     // Shows a state: its parts, the message for a screen reader, and the
     // focus on what to read or answer next.
     function show(state, announcement) {
-        const { result, parts, focus } = STATES[state];
+        const { result, parts, focus, scroll } = STATES[state];
         $("result").hidden = !result;
+        $("table-part").hidden = !tableKept || state === "ready";
         $("progress").hidden = state !== "reading";
         for (const part of PARTS) {
             $(part).hidden = !parts.includes(part);
         }
-        // Emptied first, so that the same words said again are heard again.
-        $("announce").textContent = "";
-        if (announcement) {
-            setTimeout(() => ($("announce").textContent = announcement), 50);
-        }
+        announce(announcement);
         if (focus) {
             $(focus).focus({ preventScroll: true });
-            $("result").scrollIntoView({ block: "start" });
+            $(scroll || "result").scrollIntoView({ block: "start" });
         }
         document.body.dataset.state = state;
     }
 
-    return { show };
+    // Says the words to a screen reader. Emptied first, so that the same
+    // words said again are heard again.
+    function announce(words) {
+        $("announce").textContent = "";
+        if (words) {
+            setTimeout(() => ($("announce").textContent = words), 50);
+        }
+    }
+
+    // Keeps the table of several reports shown (or not) in the states to come.
+    const keepTable = (kept) => (tableKept = kept);
+
+    return { show, announce, keepTable };
 })();

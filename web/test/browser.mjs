@@ -23,8 +23,17 @@ const ownFiles = new Set(["index.html", "page.js", "page.css"].map((name) => pat
 function goldenCase(name) {
     const folder = path.join(casesDir, name);
     const read = (file) => (fs.existsSync(path.join(folder, file)) ? fs.readFileSync(path.join(folder, file)) : null);
+    // A file the run has in its folder: the case's own, or a shared fixture
+    // that its setup copies in.
+    const fixtures = (read("setup") || "").toString().split("\n")
+        .map((line) => line.trim().split(/\s+/))
+        .filter((words) => words[0] === "fixture" && words.length === 2)
+        .map((words) => words[1]);
+    const file = (name) =>
+        fixtures.includes(name) ? path.join(casesDir, "../fixtures", name) : path.join(folder, name);
     return {
         folder,
+        file,
         args: (read("args") || Buffer.alloc(0)).toString("latin1").split("\n").slice(0, -1),
         stdin: read("stdin"),
         stdout: read("stdout") || Buffer.alloc(0),
@@ -219,21 +228,25 @@ async function act(body) {
 
 const byFileInput = (file) => act(() => page.setInputFiles("#file", file));
 
-async function byDrop(file, name = path.basename(file)) {
-    const bytes = Array.from(fs.readFileSync(file));
-    return act(() =>
-        page.evaluate(
-            ([name, content]) => {
-                const transfer = new DataTransfer();
+// Drops files ([path, name] each) on the element the selector finds.
+function dropFiles(files, on = "body") {
+    const contents = files.map(([file, name]) => [name, Array.from(fs.readFileSync(file))]);
+    return page.evaluate(
+        ([on, contents]) => {
+            const transfer = new DataTransfer();
+            for (const [name, content] of contents) {
                 transfer.items.add(new File([new Uint8Array(content)], name, { type: "text/plain" }));
-                for (const type of ["dragenter", "dragover", "drop"]) {
-                    document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
-                }
-            },
-            [name, bytes]
-        )
+            }
+            const target = document.querySelector(on);
+            for (const type of ["dragenter", "dragover", "drop"]) {
+                target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+            }
+        },
+        [on, contents]
     );
 }
+
+const byDrop = (file, name = path.basename(file)) => act(() => dropFiles([[file, name]]));
 
 async function byPaste(file) {
     await page.fill("#paste", fs.readFileSync(file, "latin1"));
@@ -413,7 +426,7 @@ for (const name of ["keyboard/messy_entries_keep_only_digits", "settings/machine
 await check("DS question, valid answer (file input)", async () => {
     const golden = goldenCase("scanner/summary_line_prompts_for_ds");
     await openPage();
-    assert.equal(await byFileInput(path.join(golden.folder, golden.args[0])), "question");
+    assert.equal(await byFileInput(golden.file(golden.args[0])), "question");
     assert.ok(await visible("#ds-question"));
     assert.ok(!(await visible("#download")));
     assert.equal(await page.evaluate(() => document.activeElement.id), "ds-answer");
@@ -427,7 +440,7 @@ await check("DS question, valid answer (file input)", async () => {
 await check("DS question, refused answer (paste): asked again, nothing to download", async () => {
     const golden = goldenCase("scanner/ds_prompt_rejects_letter");
     await openPage();
-    assert.equal(await byPaste(path.join(golden.folder, golden.args[0])), "question");
+    assert.equal(await byPaste(golden.file(golden.args[0])), "question");
     await page.fill("#ds-answer", dsAnswer(golden));
     assert.equal(await act(() => page.press("#ds-answer", "Enter")), "refused");
     assert.equal(await outputText(), shown(golden.stdout));
@@ -446,7 +459,7 @@ await check("DS question, refused answer (paste): asked again, nothing to downlo
 
 await check("fault: a valid DS answer, then no UAS line, ends the run as the console does", async () => {
     const golden = goldenCase("scanner/summary_line_prompts_for_ds");
-    const lines = fs.readFileSync(path.join(golden.folder, golden.args[0]), "latin1").split("\r\n").slice(0, -1);
+    const lines = fs.readFileSync(golden.file(golden.args[0]), "latin1").split("\r\n").slice(0, -1);
     const file = scratchReport("no-uas.txt", lines.filter((line) => !line.includes("User Space High Water Mark")));
     const expected = console_(file, "97185792\r\n");
     assert.equal(expected.status, 1);
@@ -635,7 +648,7 @@ await check("odd file names: long, starting with '-', with control characters", 
 await check("a blank DS answer says what to type; the question can be cancelled; start over", async () => {
     const golden = goldenCase("scanner/summary_line_prompts_for_ds");
     await openPage();
-    assert.equal(await byFileInput(path.join(golden.folder, golden.args[0])), "question");
+    assert.equal(await byFileInput(golden.file(golden.args[0])), "question");
     await page.fill("#ds-answer", "   ");
     assert.equal(await act(() => page.click("#ds-go")), "refused");
     assert.ok((await page.textContent("#ds-error")).startsWith("Type the DS footprint in bytes"));
@@ -668,6 +681,246 @@ await check("a large report shows its progress and is read once", async () => {
     assert.deepEqual(await page.evaluate(() => window.states), ["reading", "advice"]);
     assert.equal(await page.evaluate(() => window.opens), 1);
     assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
+});
+
+// The check of the server's files and the table of several reports.
+
+const SERVER_FILES = ["startup.ncf", "autoexec.ncf", "_ndsdb.ini", "autoexec.bat"];
+const checkFiles = (set) => SERVER_FILES.map((name) => path.join(sourceDir, "examples", set, name));
+const checkShown = () =>
+    page.waitForSelector("#check-result:not([hidden]), #check-failure:not([hidden])", { timeout: 5000 });
+
+// `ravitol --check` at the console (the node runner) on the 4 GB sample and
+// the files: its status, and the state line printed under each recommended
+// line, in order.
+function consoleCheck(files) {
+    const ran = spawnSync(process.execPath, [cliPath, "--check", examplesFile("segstats-4gb.txt"), ...files]);
+    const lines = ran.stdout.toString("latin1").split("\r\n");
+    const stateLines = lines
+        .map((line, i) => (SERVER_FILES.some((file) => line.startsWith(file + ": ")) ? lines[i + 1].trim() : null))
+        .filter((line) => line !== null);
+    return { status: ran.status, stateLines, stderr: ran.stderr.toString().trim() };
+}
+
+// The page's table of the check: each row's state line as the console
+// prints it, from the words and the detail shown.
+const pageStateLines = () =>
+    page.$$eval("#check-table tbody tr:not(.group)", (rows) =>
+        rows.map((row) => {
+            const words = row.querySelector(".state-words").textContent;
+            const detail = row.querySelector(".state-detail");
+            return words + (detail ? ": " + detail.textContent.trim() : "");
+        })
+    );
+
+await check("check: the four matching example files, picked, are all in place, as at the console", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    assert.ok(await visible("#check"));
+    assert.ok(!(await visible("#check-result")));
+    const opensBefore = await page.evaluate(() => window.opens);
+    await page.setInputFiles("#check-files", checkFiles("check-4gb-match"));
+    await checkShown();
+    const expected = consoleCheck(checkFiles("check-4gb-match"));
+    assert.equal(expected.status, 0);
+    assert.deepEqual(await pageStateLines(), expected.stateLines);
+    assert.ok((await page.textContent("#check-status")).includes("exit status " + expected.status + " "));
+    assert.ok((await page.getAttribute("#check-verdict", "class")).includes("state-good"));
+    // The report once more and each file once: nothing read twice.
+    assert.equal((await page.evaluate(() => window.opens)) - opensBefore, 1 + SERVER_FILES.length);
+    await assertControlsNamed("check in place");
+    await screens("check-match");
+});
+
+await check("check: the differing files, dropped anywhere, say what must change, as at the console", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    await dropFiles(checkFiles("check-4gb-differs").map((file) => [file, path.basename(file)]));
+    await checkShown();
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "advice", "the drop was taken as a report");
+    const expected = consoleCheck(checkFiles("check-4gb-differs"));
+    assert.equal(expected.status, 3);
+    assert.deepEqual(await pageStateLines(), expected.stateLines);
+    assert.ok((await page.textContent("#check-status")).includes("exit status " + expected.status + " "));
+    assert.ok((await page.textContent("#check-verdict")).includes("must change"));
+    // Each state in its colour, legible on its ground, light and dark.
+    for (const scheme of ["light", "dark"]) {
+        await page.emulateMedia({ media: "screen", colorScheme: scheme });
+        const pills = await page.$$eval("#check-table .state", (states) =>
+            states.map((state) => [state.className, getComputedStyle(state).color, getComputedStyle(state).backgroundColor])
+        );
+        const colours = new Map(pills.map(([kind, ink]) => [kind, ink]));
+        assert.ok(colours.size >= 2 && new Set(colours.values()).size === colours.size, JSON.stringify(pills));
+        for (const [kind, ink, ground] of pills) {
+            assert.ok(contrast(ink, ground) >= 4.5, `${scheme} ${kind}: ${ink} on ${ground}`);
+        }
+    }
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+    await assertControlsNamed("check differs");
+    await screens("check-differs");
+    // On paper: the table in its colours, nothing to press.
+    for (const scheme of ["light", "dark"]) {
+        await page.emulateMedia({ media: "print", colorScheme: scheme });
+        const looks = await page.evaluate(() => ({
+            adjust: getComputedStyle(document.querySelector("#check-table .state")).printColorAdjust,
+            pills: Array.from(document.querySelectorAll("#check-table .state"), (state) => [
+                getComputedStyle(state).color,
+                getComputedStyle(state).backgroundColor,
+            ]),
+            table: document.getElementById("check-table").getClientRects().length > 0,
+            controls: Array.from(document.querySelectorAll("button, input, .file-button"))
+                .filter((element) => element.getClientRects().length > 0)
+                .map((element) => element.id || element.className),
+        }));
+        assert.equal(looks.adjust, "exact");
+        assert.ok(looks.table);
+        assert.deepEqual(looks.controls, []);
+        for (const [ink, ground] of looks.pills) {
+            assert.ok(contrast(ink, ground) >= 4.5, `print ${scheme}: ${ink} on ${ground}`);
+        }
+        await screenshot("print-check-" + scheme);
+    }
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+});
+
+await check("check: a file of no known kind is refused with the console's words; typed figures are checked too", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    const wrong = examplesFile("segstats-1_5gb.txt");
+    await page.setInputFiles("#check-files", [wrong, ...checkFiles("check-4gb-match").slice(0, 1)]);
+    await checkShown();
+    const ran = spawnSync(process.execPath, [cliPath, "--check", examplesFile("segstats-4gb.txt"), "segstats-1_5gb.txt"]);
+    assert.ok(await visible("#check-failure"));
+    assert.ok((await page.textContent("#check-failure-words")).includes("exit status " + ran.status + " "));
+    assert.ok(ran.stderr.toString().includes(await page.textContent("#check-failure-text")));
+    await screens("check-refused");
+
+    // The form's figures, checked as `ravitol --check /i` checks them.
+    await openPage();
+    const printed = shown(goldenCase("examples/segstats_4gb").stdout);
+    const figures = ["Physical memory", "NLM Footprint", "NLM High Water", "UAS ", "DS Foot"].map((label) =>
+        String(figure(printed, label))
+    );
+    const fields = await page.$$("#figures-form .figure input");
+    for (let i = 0; i < fields.length; ++i) {
+        await fields[i].fill(figures[i]);
+    }
+    assert.equal(await act(() => page.click("#figures-run")), "advice");
+    await page.setInputFiles("#check-files", checkFiles("check-4gb-match"));
+    await checkShown();
+    const expected = consoleCheck(checkFiles("check-4gb-match"));
+    assert.deepEqual(await pageStateLines(), expected.stateLines);
+});
+
+// Three reports and a file that is none, in a scratch folder under the
+// names the page knows them by.
+function tableFiles() {
+    const folder = fs.mkdtempSync(path.join(scratch, "table-"));
+    const files = [
+        ["fs1-4gb.txt", examplesFile("segstats-4gb.txt")],
+        ["fs2-1_5gb.txt", examplesFile("segstats-1_5gb.txt")],
+        ["fs3, no DS line.txt", path.join(sourceDir, "tests/golden/fixtures/ds-prompt-report.txt")],
+    ].map(([name, from]) => {
+        fs.copyFileSync(from, path.join(folder, name));
+        return path.join(folder, name);
+    });
+    const bad = path.join(folder, "photo.jpg");
+    fs.writeFileSync(bad, Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1, 0x0d, 0x0a, 0x1a, 0]));
+    return { folder, files: [...files, bad] };
+}
+
+// Each row's text by column; a cell that spans columns stands in the last.
+const tableRows = () =>
+    page.$$eval("#reports tbody tr", (rows) =>
+        rows.map((row) => {
+            const fields = [];
+            for (const cell of row.children) {
+                fields.push(...Array(cell.colSpan - 1).fill(""), cell.textContent);
+            }
+            return fields;
+        })
+    );
+
+await check("table: three reports and a bad file dropped; sorted by a column; the CSV is the console's; a row shows its advice", async () => {
+    const { folder, files } = tableFiles();
+    const names = files.map((file) => path.basename(file));
+    const expected = spawnSync(process.execPath, [cliPath, "--table", ...names], { cwd: folder });
+    assert.equal(expected.status, 1);
+    await openPage();
+    assert.equal(await act(() => dropFiles(files.map((file) => [file, path.basename(file)]))), "table");
+    assert.ok(!(await visible("#result")));
+    assert.equal(await page.evaluate(() => document.activeElement.id), "table-title");
+    const rows = await tableRows();
+    assert.deepEqual(rows.map((row) => row[0]), names);
+    // Problems in words: the console's, in the row.
+    const csv = expected.stdout.toString();
+    for (const row of rows.slice(2)) {
+        assert.ok(row[row.length - 1].length > 20 && csv.includes(row[row.length - 1].replaceAll('"', '""')), row.join("|"));
+    }
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#table-download")]);
+    assert.equal(download.suggestedFilename(), "ravitol-table.csv");
+    assert.deepEqual(fs.readFileSync(await download.path()), expected.stdout);
+    await assertControlsNamed("table");
+    await screens("table");
+
+    // Sorted by physical memory: up, then down, the empty cells last.
+    const sortBy = async (heading) => {
+        await page.click(`#reports thead button:text-is("${heading}")`);
+        return (await tableRows()).map((row) => row[1]);
+    };
+    const memory = (shown) => shown.filter((cell) => cell !== "").map((cell) => Number(cell.replaceAll(",", "")));
+    const up = await sortBy("Physical memory");
+    assert.deepEqual(memory(up), memory(up).slice().sort((a, b) => a - b));
+    assert.equal(up[up.length - 1], "");
+    assert.equal(await page.getAttribute("#reports thead th:nth-child(2)", "aria-sort"), "ascending");
+    const down = await sortBy("Physical memory");
+    assert.deepEqual(memory(down), memory(up).slice().reverse());
+    assert.equal(down[down.length - 1], "");
+    // Sorted by name, the reports are in name order.
+    await sortBy("Report");
+    assert.deepEqual((await tableRows()).map((row) => row[0]), names.slice().sort((a, b) => a.localeCompare(b)));
+
+    // A row's name shows its full advice, the table kept above it.
+    assert.equal(await act(() => page.click('#reports button.link:text-is("fs1-4gb.txt")')), "advice");
+    assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
+    assert.ok(await visible("#table-part"));
+    assert.equal(await page.textContent("#source-name"), "Report: fs1-4gb.txt");
+    await screens("table-advice");
+    // The report without a DS line asks for it, as ever.
+    assert.equal(await act(() => page.click('#reports tr:has-text("fs3") td')), "question");
+    await page.fill("#ds-answer", "97185792");
+    assert.ok(["advice", "noTuning"].includes(await act(() => page.click("#ds-go"))));
+    assert.equal(await act(() => page.click("#table-start-over")), "ready");
+    assert.ok(!(await visible("#table-part")));
+});
+
+await check("table: several reports picked at once; one report alone is read as ever; printed, the table is words", async () => {
+    const { files } = tableFiles();
+    await openPage(PHONE);
+    assert.equal(await act(() => page.setInputFiles("#file", files.slice(0, 3))), "table");
+    assert.equal((await tableRows()).length, 3);
+    await assertNoSidewaysScroll("table on a phone");
+    // One report after the table: the table goes.
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    assert.ok(!(await visible("#table-part")));
+
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#file", files)), "table");
+    for (const scheme of ["light", "dark"]) {
+        await page.emulateMedia({ media: "print", colorScheme: scheme });
+        const looks = await page.evaluate(() => ({
+            heading: [getComputedStyle(document.querySelector("#reports button.sort")).color, "rgb(255, 255, 255)"],
+            name: [getComputedStyle(document.querySelector("#reports button.link")).color, "rgb(255, 255, 255)"],
+            problem: [getComputedStyle(document.querySelector("#reports .problem-words")).color, "rgb(255, 255, 255)"],
+            shown: document.getElementById("reports").getClientRects().length > 0,
+        }));
+        assert.ok(looks.shown);
+        for (const [what, [ink, paper]] of Object.entries(looks).filter(([what]) => what !== "shown")) {
+            assert.ok(contrast(ink, paper) >= 7, `${what}: ${ink}`);
+        }
+        await screenshot("print-table-" + scheme);
+    }
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
 });
 
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.

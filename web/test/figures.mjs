@@ -14,6 +14,7 @@ import { fileURLToPath } from "node:url";
 const buildDir = path.resolve(process.argv[2] || "build/web");
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const casesDir = path.join(sourceDir, "tests/golden/cases");
+const fixturesDir = path.join(sourceDir, "tests/golden/fixtures");
 const require = createRequire(import.meta.url);
 const createRavitol = require(path.join(buildDir, "ravitol-module.js"));
 const { ravitolRunner, ravitolBytesReader } = require(path.join(buildDir, "host.js"));
@@ -27,6 +28,20 @@ const SETTINGS = [
     ["dsCache", /^cache=(\d+)\r$/m],
 ];
 
+// A case's `fixture NAME` directives as NAME -> the shared file, or null when
+// its setup holds another directive, which only the golden runner carries out.
+function fixturesOf(setup) {
+    const fixtures = new Map();
+    for (const line of (setup || "").toString().split("\n").filter((line) => line.trim() !== "")) {
+        const words = line.trim().split(/\s+/);
+        if (words[0] !== "fixture" || words.length !== 2) {
+            return null;
+        }
+        fixtures.set(words[1], path.join(fixturesDir, words[1]));
+    }
+    return fixtures;
+}
+
 let checked = 0;
 let failed = 0;
 const outcomes = new Set();
@@ -37,16 +52,10 @@ for (const group of fs.readdirSync(casesDir)) {
         const args = (read("args") || Buffer.alloc(0)).toString().split("\n").slice(0, -1);
         const only = (read("only") || "web").toString();
         // Only plain runs on one named report or on the keyboard: the page's
-        // jobs. A shared fixture is the one setup such a run may have.
-        const setup = (read("setup") || "").toString().split("\n").filter((line) => line.trim() !== "");
-        const fixtures = new Map();
-        for (const line of setup) {
-            const words = line.trim().split(/\s+/);
-            if (words[0] === "fixture" && words.length === 2) {
-                fixtures.set(words[1], path.join(sourceDir, "tests", "golden", "fixtures", words[1]));
-            }
-        }
-        if (args.length !== 1 || args[0] === "" || fixtures.size !== setup.length || !only.includes("web")) {
+        // jobs. Of the setup directives, only the shared fixtures, which the
+        // run would copy into the case, are understood here.
+        const fixtures = fixturesOf(read("setup"));
+        if (args.length !== 1 || args[0] === "" || !fixtures || !only.includes("web")) {
             continue;
         }
         const fromKeyboard = args[0] === "/i" || args[0] === "/I";
@@ -63,8 +72,10 @@ for (const group of fs.readdirSync(casesDir)) {
         const stdin = read("stdin") || new Uint8Array(0);
         // A name as bytes, for the names that are not UTF-8.
         const inFolder = (nameBytes) =>
-            fixtures.get(Buffer.from(nameBytes).toString()) ||
-            (nameBytes[0] === 0x2f ? Buffer.from(nameBytes) : Buffer.concat([Buffer.from(folder + "/"), Buffer.from(nameBytes)]));
+            nameBytes[0] === 0x2f
+                ? Buffer.from(nameBytes)
+                : fixtures.get(Buffer.from(nameBytes).toString()) ||
+                  Buffer.concat([Buffer.from(folder + "/"), Buffer.from(nameBytes)]);
         const source = {
             openFile: (nameBytes) => {
                 const file = inFolder(nameBytes);

@@ -1,0 +1,201 @@
+// Several reports: the CSV `ravitol --table` writes for them, made by the
+// module, shown as a table sortable by any column, and offered for download
+// byte for byte. A report's name shows its full advice.
+/* global RavitolWords */
+/* exported RavitolTable */
+const RavitolTable = (() => {
+    "use strict";
+
+    const $ = (id) => document.getElementById(id);
+    const { grouped, element } = RavitolWords;
+    const decoder = new TextDecoder();
+    const DOWNLOAD_NAME = "ravitol-table.csv";
+    // The columns' headings in words; a column the page does not know is
+    // shown by its name in the CSV.
+    const HEADINGS = {
+        report: "Report",
+        physical_memory: "Physical memory",
+        nlm_footprint: "NLM footprint",
+        nlm_high_water: "NLM high water mark",
+        uas: "User address space",
+        ds_footprint: "DS footprint",
+        file_cache_maximum_size: "File cache maximum",
+        fs_cache_pool_minimum_pages: "Minimum pages",
+        fs_cache_pool_desired_pages: "Desired pages",
+        fs_cache_pool_lots_of_pages: "Lots of pages",
+        ds_cache: "DS cache",
+        tuned: "Tuned",
+        problem: "Problem",
+    };
+
+    let csv = new Uint8Array(0);
+    let columns = [];
+    let rows = [];
+    let sorted = { column: -1, descending: false };
+    let pick = () => {};
+    let selected = -1;
+
+    // The fields of each record of a CSV as RFC 4180 writes it: a quoted
+    // field holds commas, line ends and doubled quotes.
+    function records(text) {
+        const all = [];
+        let record = [];
+        let field = "";
+        let quoted = false;
+        for (let i = 0; i < text.length; ++i) {
+            const c = text[i];
+            if (quoted) {
+                if (c === '"' && text[i + 1] === '"') {
+                    field += '"';
+                    ++i;
+                } else if (c === '"') {
+                    quoted = false;
+                } else {
+                    field += c;
+                }
+            } else if (c === '"') {
+                quoted = true;
+            } else if (c === ",") {
+                record.push(field);
+                field = "";
+            } else if (c === "\r" && text[i + 1] === "\n") {
+                record.push(field);
+                all.push(record);
+                record = [];
+                field = "";
+                ++i;
+            } else {
+                field += c;
+            }
+        }
+        return all;
+    }
+
+    const isNumber = (field) => field !== "" && Array.from(field).every((c) => c >= "0" && c <= "9");
+
+    // Sorts by a column: numbers as numbers, words as words, empty fields
+    // last either way; rows that are alike keep the order of the reports.
+    function compare(column, descending) {
+        return (a, b) => {
+            const [x, y] = [a.fields[column], b.fields[column]];
+            if ((x === "") !== (y === "")) {
+                return x === "" ? 1 : -1;
+            }
+            const order = isNumber(x) && isNumber(y) ? Number(x) - Number(y) : x.localeCompare(y);
+            return (descending ? -order : order) || a.index - b.index;
+        };
+    }
+
+    function cell(field, column) {
+        if (columns[column] === "report") {
+            return element("th", { scope: "row" }, element("button", { type: "button", class: "link" }, field));
+        }
+        return element("td", isNumber(field) ? { class: "number" } : {}, isNumber(field) ? grouped(field) : field);
+    }
+
+    // A row's cells. A problem takes in the empty cells before it, so
+    // that its words have room where the row has nothing else to say.
+    function cells(row) {
+        const problem = columns.indexOf("problem");
+        if (!row.problem || problem !== columns.length - 1) {
+            return row.fields.map(cell);
+        }
+        let first = problem;
+        while (first > 1 && row.fields[first - 1] === "") {
+            first -= 1;
+        }
+        return row.fields
+            .slice(0, first)
+            .map(cell)
+            .concat([element("td", { class: "problem-words", colspan: String(problem - first + 1) }, row.fields[problem])]);
+    }
+
+    function render() {
+        const head = $("reports").querySelector("thead tr");
+        head.replaceChildren(
+            ...columns.map((name, column) => {
+                const sorting = sorted.column === column;
+                const heading = element(
+                    "th",
+                    { scope: "col", "aria-sort": sorting ? (sorted.descending ? "descending" : "ascending") : "none" },
+                    element(
+                        "button",
+                        { type: "button", class: "sort", "data-column": String(column), title: "Sort by " + name },
+                        HEADINGS[name] || name.replaceAll("_", " "),
+                        element("span", { class: "arrow", "aria-hidden": "true" }, sorting ? (sorted.descending ? " ▼" : " ▲") : "")
+                    )
+                );
+                return heading;
+            })
+        );
+        const shown = sorted.column < 0 ? rows : rows.slice().sort(compare(sorted.column, sorted.descending));
+        $("reports")
+            .querySelector("tbody")
+            .replaceChildren(
+                ...shown.map((row) =>
+                    element(
+                        "tr",
+                        {
+                            "data-index": String(row.index),
+                            class: (row.problem ? "problem" : "") + (row.index === selected ? " selected" : ""),
+                        },
+                        ...cells(row)
+                    )
+                )
+            );
+    }
+
+    // table: the module's { csv, problems }; reports: { name, bytes } in
+    // the order given; onPick(report): a report's name chosen.
+    function show(table, reports, onPick) {
+        csv = table.csv;
+        pick = onPick;
+        const [header, ...body] = records(decoder.decode(csv));
+        columns = header;
+        const problem = columns.indexOf("problem");
+        rows = body.map((fields, index) => ({ fields, index, report: reports[index], problem: fields[problem] !== "" }));
+        sorted = { column: -1, descending: false };
+        selected = -1;
+        render();
+        $("table-title").textContent = rows.length + " reports";
+        $("table-summary").textContent =
+            table.problems === 0
+                ? "Every report has its advice."
+                : table.problems + (table.problems === 1 ? " report has" : " reports have") + " no advice: the problem column says why.";
+        return $("table-summary").textContent;
+    }
+
+    function select(index) {
+        selected = index;
+        $("reports")
+            .querySelectorAll("tbody tr")
+            .forEach((row) => row.classList.toggle("selected", row.dataset.index === String(index)));
+    }
+
+    $("reports").addEventListener("click", (event) => {
+        const sort = event.target.closest("button.sort");
+        if (sort) {
+            const column = Number(sort.dataset.column);
+            sorted = { column, descending: sorted.column === column && !sorted.descending };
+            render();
+            $("reports").querySelector(`button.sort[data-column="${column}"]`).focus();
+            return;
+        }
+        const row = event.target.closest("tbody tr");
+        if (row) {
+            const chosen = rows[Number(row.dataset.index)];
+            select(chosen.index);
+            pick(chosen.report);
+        }
+    });
+
+    $("table-download").addEventListener("click", () => {
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(new Blob([csv], { type: "text/csv" }));
+        link.download = DOWNLOAD_NAME;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    });
+
+    return { show };
+})();
