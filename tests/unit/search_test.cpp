@@ -167,6 +167,8 @@ std::string report(const Shape& shape, std::size_t size) {
     return text + tail;
 }
 
+constexpr std::size_t REPORT_SIZE = 1 << 20;
+
 ScanCost costOfScanning(const std::string& text) {
     TempFile file(text);
     MemoryFigures figures;
@@ -175,14 +177,101 @@ ScanCost costOfScanning(const std::string& text) {
     return scanCost;
 }
 
+// A read brings 4 KiB or more on average, the search looks at each byte a
+// few times at most (the key's, a need's, the Ctrl-Z's and the line ends'
+// searches, each once), and a byte scan is started at most once in 32 bytes.
+void expectCheap(const ScanCost& cost, std::size_t size) {
+    EXPECT_LE(cost.reads, 2 + size / 4096);
+    EXPECT_LE(cost.examined, 5 * size);
+    EXPECT_LE(cost.scans, size / 32);
+}
+
 TEST(ScanCost, EveryBenchShapeCostsAFewTimesItsSize) {
-    constexpr std::size_t SIZE = 1 << 20;
     for (const Shape& shape : benchShapes()) {
-        const ScanCost cost = costOfScanning(report(shape, SIZE));
-        std::printf("%-24s reads %6s examined %6.2f scans/KiB %6.2f\n",
-                    std::string(shape.name).c_str(), std::to_string(cost.reads).c_str(),
-                    static_cast<double>(cost.examined) / SIZE,
-                    static_cast<double>(cost.scans) * 1024 / SIZE);
+        SCOPED_TRACE(shape.name);
+        expectCheap(costOfScanning(report(shape, REPORT_SIZE)), REPORT_SIZE);
+    }
+}
+
+// Finds every occurrence of the key in the text, read in blocks as the
+// reader reads a report: each window holds a new block and keeps the last
+// few bytes of the one before, where an occurrence may begin.
+struct Occurrences {
+    std::size_t count = 0;
+    ScanCost cost;
+};
+
+Occurrences findAll(std::string_view key, const std::string& text, std::size_t blockSize) {
+    Finder finder(key);
+    Occurrences found;
+    scanCost = {};
+    std::uint64_t from = 0;
+    for (std::uint64_t block = 0; block * blockSize < text.size(); ++block) {
+        const std::uint64_t base = std::min<std::uint64_t>(from, block * blockSize);
+        const std::uint64_t end = std::min<std::uint64_t>(text.size(), (block + 1) * blockSize);
+        const Window window{.data = text.data() + base,
+                            .size = static_cast<std::size_t>(end - base),
+                            .base = base,
+                            .block = block + 1};
+        for (std::uint64_t at; (at = finder.next(window, from)) != NOWHERE; from = at + 1) {
+            ++found.count;
+        }
+        from = std::max<std::uint64_t>(from, end >= key.size() ? end - key.size() + 1 : 0);
+    }
+    found.cost = scanCost;
+    return found;
+}
+
+std::string repeated(std::string_view unit, std::size_t size) {
+    std::string text;
+    while (text.size() + unit.size() <= size) {
+        text += unit;
+    }
+    return text;
+}
+
+constexpr std::string_view FIRST_KEY = "| NLM/VM Memory     :";
+constexpr std::size_t BLOCK = 128 * 1024;
+
+// Near misses of the first key that lack its 'y': in a sample of them the
+// 'y' is the rarest byte of the key. In the lines after them it is the
+// commonest byte, and no other byte of the key stands there.
+const std::string NEAR_MISSES = repeated("| NLM/VM Memor      :\r\n", 2560);
+const std::string FULL_OF_Y =
+    repeated("ay ay ay ay ay ay ay ay ay ay\r\n", BLOCK - NEAR_MISSES.size());
+
+// A search looks at each byte about once when the anchor it chose from a
+// sample proves common in what follows.
+TEST(ScanCost, AKeyIsAnchoredAgainWhenItsSampleMisleads) {
+    const std::vector<std::pair<std::string_view, std::string>> texts{
+        // A choice made from the first block alone holds for the whole text.
+        {"at the start", repeated(NEAR_MISSES, 8 * 1024) + repeated(FULL_OF_Y, 7 * BLOCK)},
+        // Counting all of the block after the misleading sample doubles the
+        // cost.
+        {"in every block", repeated(NEAR_MISSES + FULL_OF_Y, 8 * BLOCK)},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        const Occurrences found = findAll(FIRST_KEY, text, BLOCK);
+        EXPECT_EQ(found.count, 0U);
+        EXPECT_LE(found.cost.examined, text.size() * 3 / 2);
+        EXPECT_LE(found.cost.scans, text.size() / 64);
+    }
+}
+
+// Blanks are the commonest byte of many reports and the first byte of the
+// DS key: the rarest byte of a key is its anchor, not its first nor its
+// commonest.
+TEST(ScanCost, AKeyIsAnchoredOnItsRarestByte) {
+    const std::string text =
+        repeated("  Segment      1  Code      4,096 bytes  owner SERVER.NLM   \r\n", 8 * BLOCK) +
+        std::string(KEY_LINES[2]);
+    for (std::string_view key : {std::string_view(" DS.NLM"), FIRST_KEY}) {
+        SCOPED_TRACE(key);
+        const Occurrences found = findAll(key, text, BLOCK);
+        EXPECT_EQ(found.count, key == FIRST_KEY ? 0U : 1U);
+        EXPECT_LE(found.cost.examined, text.size() * 3 / 2);
+        EXPECT_LE(found.cost.scans, text.size() / 64);
     }
 }
 
