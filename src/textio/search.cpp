@@ -28,6 +28,12 @@ bool holdsZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) 
 // and counting it costs little beside the 128 KiB block it is taken from.
 constexpr std::ptrdiff_t SAMPLE = 2048;
 
+// An anchor's share of the sample is kept in 65536ths, so that what it
+// foretells for a stretch costs a multiplication and a shift, not floating
+// point, on every search: a key that stands on every line is searched for
+// line by line.
+constexpr unsigned SHARE_BITS = 16;
+
 // A scan of [first, last) that stopped at `stop`: it looked at the bytes up
 // to it, and at the stopping byte itself when there was one.
 const char* countScan(const char* first, const char* stop, const char* last) {
@@ -100,6 +106,9 @@ Finder Finder::anyDigit() {
 
 bool Finder::occursIn(std::string_view text) const {
     const char* last = text.data() + text.size();
+    if (anyDigit_) {
+        return findDigit(text.data(), last) != last;
+    }
     const char* resume = last;
     return search(text.data(), last, SIZE_MAX, resume) != last;
 }
@@ -127,9 +136,6 @@ std::uint64_t Finder::next(const Window& window, std::uint64_t from) {
 const char* Finder::search(const char* first, const char* last, std::size_t missLimit,
                            const char*& resume) const {
     resume = last;
-    if (anyDigit_) {
-        return findDigit(first, last);
-    }
     const std::size_t size = needle_.size();
     if (static_cast<std::size_t>(last - first) < size) {
         return last;
@@ -178,9 +184,9 @@ const char* Finder::searchBlock(const char* first, const char* last, std::uint64
         // Four times the foretold count leaves room for a sample that was
         // merely unlucky; the 64 keeps a rare anchor's few misses in a short
         // stretch from counting as a surprise.
-        const auto expected = anchorShare_ * static_cast<double>(last - resume);
-        const std::size_t missLimit =
-            choseAgain_ ? SIZE_MAX : 64 + static_cast<std::size_t>(4 * expected);
+        const std::uint64_t expected =
+            (anchorShare_ * static_cast<std::uint64_t>(last - resume)) >> SHARE_BITS;
+        const std::size_t missLimit = choseAgain_ ? SIZE_MAX : 64 + 4 * expected;
         if (const char* hit = search(resume, last, missLimit, resume)) {
             return hit;
         }
@@ -190,10 +196,23 @@ const char* Finder::searchBlock(const char* first, const char* last, std::uint64
 }
 
 void Finder::chooseAnchor(const char* first, const char* last) {
-    std::array<std::size_t, 256> count{};
     scanCost.examined += static_cast<std::uint64_t>(last - first);
-    for (const char* p = first; p < last; ++p) {
-        ++count[static_cast<unsigned char>(*p)];
+    // Four tallies, added up after: a run of one byte (blanks, mostly)
+    // would otherwise make each count wait for the one before it.
+    std::array<std::array<std::size_t, 256>, 4> tallies{};
+    const char* p = first;
+    for (; last - p >= 4; p += 4) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            ++tallies[i][static_cast<unsigned char>(p[i])];
+        }
+    }
+    for (; p < last; ++p) {
+        ++tallies[0][static_cast<unsigned char>(*p)];
+    }
+    std::array<std::size_t, 256> count{};
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(needle_[i]);
+        count[byte] = tallies[0][byte] + tallies[1][byte] + tallies[2][byte] + tallies[3][byte];
     }
     anchor_ = 0;
     for (std::size_t i = 1; i < needle_.size(); ++i) {
@@ -202,8 +221,8 @@ void Finder::chooseAnchor(const char* first, const char* last) {
             anchor_ = i;
         }
     }
-    anchorShare_ = static_cast<double>(count[static_cast<unsigned char>(needle_[anchor_])]) /
-                   static_cast<double>(std::max<std::ptrdiff_t>(last - first, 1));
+    anchorShare_ = (count[static_cast<unsigned char>(needle_[anchor_])] << SHARE_BITS) /
+                   static_cast<std::size_t>(std::max<std::ptrdiff_t>(last - first, 1));
 }
 
 KeySearch::KeySearch(std::span<const ReportKey> keys, std::size_t lineLimit)

@@ -88,7 +88,7 @@ private:
     // what follows.
     std::size_t anchor_ = 0;
     std::uint64_t anchorBlock_ = NOWHERE;
-    double anchorShare_ = 0;  // how often the anchor stood in the sample
+    std::uint64_t anchorShare_ = 0;  // how often the anchor stood in the sample, in 65536ths
     bool choseAgain_ = false;
 };
 

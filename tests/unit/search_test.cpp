@@ -130,6 +130,7 @@ std::vector<Shape> benchShapes() {
          all,
          "\r\n"},
         {"cr_key_past_255", {}, {std::string(256, ' ') + std::string(KEY_LINES[0])}, all, "\r"},
+        {"lf_key_past_255", {}, {std::string(256, ' ') + std::string(KEY_LINES[0])}, all, "\n"},
         {"ds_without_size", keyLines(0, 2), {dsBare}, keyLines(2, KEY_LINES.size()), "\r\n"},
         {"ds_without_size_blind", blindHead, {dsBare}, keyLines(2, KEY_LINES.size()), "\r\n"},
     };
