@@ -69,6 +69,8 @@ def shapes():
                                KEY_LINES, "\r\n"),
         "cr_key_past_255": ("CR-only lines, the first key past column 255",
                             [], [" " * 256 + KEY_LINES[0]], KEY_LINES, "\r"),
+        "lf_key_past_255": ("LF-only lines, the first key past column 255",
+                            [], [" " * 256 + KEY_LINES[0]], KEY_LINES, "\n"),
         "ds_without_size": ("two keys, then DS.NLM lines without a size",
                             KEY_LINES[:2], [ds_bare], KEY_LINES[2:], "\r\n"),
         "ds_without_size_blind": ("the same, no summary key byte in the first 128 KiB",

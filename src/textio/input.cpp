@@ -2,6 +2,8 @@
 // handed to the line rules.
 #include "input.hpp"
 
+#include "scan_cost.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -44,6 +46,7 @@ void ByteSource::restart(std::size_t blockSize) {
 
 std::size_t ByteSource::readRaw(char* into, std::size_t size) {
     std::string why;
+    ++scanCost.reads;
     const std::ptrdiff_t count = readSome_(into, size, why);
     if (count < 0) {
         throw RunError(name_, "cannot read: " + why);

@@ -3,8 +3,11 @@
 // whatever the shape of its lines.
 #include "search.hpp"
 
+#include "scan_cost.hpp"
+
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 namespace ravitol {
@@ -25,11 +28,25 @@ bool holdsZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) 
 // and counting it costs little beside the 128 KiB block it is taken from.
 constexpr std::ptrdiff_t SAMPLE = 2048;
 
+// An anchor's share of the sample is kept in 65536ths, so that what it
+// foretells for a stretch costs a multiplication and a shift, not floating
+// point, on every search: a key that stands on every line is searched for
+// line by line.
+constexpr unsigned SHARE_BITS = 16;
+
+// A scan of [first, last) that stopped at `stop`: it looked at the bytes up
+// to it, and at the stopping byte itself when there was one.
+const char* countScan(const char* first, const char* stop, const char* last) {
+    ++scanCost.scans;
+    scanCost.examined += static_cast<std::uint64_t>(stop - first) + (stop != last ? 1 : 0);
+    return stop;
+}
+
 }  // namespace
 
 const char* findByte(const char* first, const char* last, char c) {
     const void* found = std::memchr(first, c, static_cast<std::size_t>(last - first));
-    return found != nullptr ? static_cast<const char*>(found) : last;
+    return countScan(first, found != nullptr ? static_cast<const char*>(found) : last, last);
 }
 
 const char* findLineEnd(const char* first, const char* last) {
@@ -39,6 +56,8 @@ const char* findLineEnd(const char* first, const char* last) {
 // Eight bytes a step, as there is no reverse memchr: a word is passed over
 // whole while neither a CR nor an LF stands in it.
 const char* afterLastLineEnd(const char* first, const char* last) {
+    ++scanCost.scans;
+    const char* const end = last;
     while (last - first >= 8) {
         std::uint64_t word;
         std::memcpy(&word, last - 8, sizeof word);
@@ -50,31 +69,33 @@ const char* afterLastLineEnd(const char* first, const char* last) {
     while (last > first && !isLineEnd(last[-1])) {
         --last;
     }
+    scanCost.examined += static_cast<std::uint64_t>(end - last) + (last != first ? 1 : 0);
     return last;
 }
 
-// Eight bytes a step, like afterLastLineEnd, with a range test in place of
-// the zero-byte test; the bytes of the word that stops the loop are then
-// looked at one by one.
+// Sixty-four bytes a step, the bytes of a step brought down to their least
+// distance above '0' in a loop the compiler turns into vector instructions
+// (an unsigned minimum) where the target has them: about memchr's speed,
+// where a word at a time took four times as long; it matters for a key that
+// stands on every line without a number on any. The step that holds a digit
+// is then looked at byte by byte.
 const char* findDigit(const char* first, const char* last) {
-    constexpr std::uint64_t LOW7 = ONES * 0x7F;
-    for (; last - first >= 8; first += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, first, sizeof word);
-        // A byte below 128 that lies above '0' - 1 and below '9' + 1: with
-        // its high bit cleared, adding 127 - ('0' - 1) sets the high bit only
-        // from '0' up, and (127 + '9' + 1) less the byte keeps it set only up
-        // to '9'; ~word drops the bytes of 128 and more.
-        const std::uint64_t low = word & LOW7;
-        if (((ONES * (127 + ('9' + 1)) - low) & ~word & (low + ONES * (127 - ('0' - 1))) & HIGHS) !=
-            0) {
+    constexpr std::ptrdiff_t STEP = 64;
+    const char* p = first;
+    for (; last - p >= STEP; p += STEP) {
+        // A byte below '0', or of 128 and more, wraps round to 10 or more.
+        unsigned char least = UCHAR_MAX;
+        for (std::ptrdiff_t i = 0; i < STEP; ++i) {
+            least = std::min(least, static_cast<unsigned char>(p[i] - '0'));
+        }
+        if (least < 10) {
             break;
         }
     }
-    while (first < last && (*first < '0' || *first > '9')) {
-        ++first;
+    while (p < last && (*p < '0' || *p > '9')) {
+        ++p;
     }
-    return first;
+    return countScan(first, p, last);
 }
 
 Finder Finder::anyDigit() {
@@ -85,6 +106,9 @@ Finder Finder::anyDigit() {
 
 bool Finder::occursIn(std::string_view text) const {
     const char* last = text.data() + text.size();
+    if (anyDigit_) {
+        return findDigit(text.data(), last) != last;
+    }
     const char* resume = last;
     return search(text.data(), last, SIZE_MAX, resume) != last;
 }
@@ -112,9 +136,6 @@ std::uint64_t Finder::next(const Window& window, std::uint64_t from) {
 const char* Finder::search(const char* first, const char* last, std::size_t missLimit,
                            const char*& resume) const {
     resume = last;
-    if (anyDigit_) {
-        return findDigit(first, last);
-    }
     const std::size_t size = needle_.size();
     if (static_cast<std::size_t>(last - first) < size) {
         return last;
@@ -129,6 +150,7 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
             break;
         }
         const char* start = found - anchor_;
+        scanCost.examined += size;
         if (std::memcmp(start, needle_.data(), size) == 0) {
             return start;
         }
@@ -142,10 +164,13 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
 }
 
 const char* Finder::searchBlock(const char* first, const char* last, std::uint64_t block) {
-    const char* resume = first;
-    if (needle_.size() == 1 || anyDigit_) {
-        return search(first, last, SIZE_MAX, resume);
+    if (anyDigit_) {
+        return findDigit(first, last);
     }
+    if (needle_.size() == 1) {
+        return findByte(first, last, needle_[0]);
+    }
+    const char* resume = first;
     if (anchorBlock_ != block) {
         anchorBlock_ = block;
         choseAgain_ = false;
@@ -159,9 +184,9 @@ const char* Finder::searchBlock(const char* first, const char* last, std::uint64
         // Four times the foretold count leaves room for a sample that was
         // merely unlucky; the 64 keeps a rare anchor's few misses in a short
         // stretch from counting as a surprise.
-        const auto expected = anchorShare_ * static_cast<double>(last - resume);
-        const std::size_t missLimit =
-            choseAgain_ ? SIZE_MAX : 64 + static_cast<std::size_t>(4 * expected);
+        const std::uint64_t expected =
+            (anchorShare_ * static_cast<std::uint64_t>(last - resume)) >> SHARE_BITS;
+        const std::size_t missLimit = choseAgain_ ? SIZE_MAX : 64 + 4 * expected;
         if (const char* hit = search(resume, last, missLimit, resume)) {
             return hit;
         }
@@ -171,9 +196,23 @@ const char* Finder::searchBlock(const char* first, const char* last, std::uint64
 }
 
 void Finder::chooseAnchor(const char* first, const char* last) {
+    scanCost.examined += static_cast<std::uint64_t>(last - first);
+    // Four tallies, added up after: a run of one byte (blanks, mostly)
+    // would otherwise make each count wait for the one before it.
+    std::array<std::array<std::size_t, 256>, 4> tallies{};
+    const char* p = first;
+    for (; last - p >= 4; p += 4) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            ++tallies[i][static_cast<unsigned char>(p[i])];
+        }
+    }
+    for (; p < last; ++p) {
+        ++tallies[0][static_cast<unsigned char>(*p)];
+    }
     std::array<std::size_t, 256> count{};
-    for (const char* p = first; p < last; ++p) {
-        ++count[static_cast<unsigned char>(*p)];
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(needle_[i]);
+        count[byte] = tallies[0][byte] + tallies[1][byte] + tallies[2][byte] + tallies[3][byte];
     }
     anchor_ = 0;
     for (std::size_t i = 1; i < needle_.size(); ++i) {
@@ -182,8 +221,8 @@ void Finder::chooseAnchor(const char* first, const char* last) {
             anchor_ = i;
         }
     }
-    anchorShare_ = static_cast<double>(count[static_cast<unsigned char>(needle_[anchor_])]) /
-                   static_cast<double>(std::max<std::ptrdiff_t>(last - first, 1));
+    anchorShare_ = (count[static_cast<unsigned char>(needle_[anchor_])] << SHARE_BITS) /
+                   static_cast<std::size_t>(std::max<std::ptrdiff_t>(last - first, 1));
 }
 
 KeySearch::KeySearch(std::span<const ReportKey> keys, std::size_t lineLimit)
@@ -229,16 +268,22 @@ std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window
         }
         // A key that starts too far into its line to end within the line's
         // first lineLimit_ characters: no line end stands in the lineLimit_
-        // bytes before its end. The rest of its line is of no use.
-        const char* at = window.at(key);
-        if (key - from >= lineLimit_ + 1 - keySize &&
-            findLineEnd(at + keySize - (lineLimit_ + 1), at) == at) {
-            const char* lineEnd = findLineEnd(at, window.end());
-            if (lineEnd == window.end()) {
-                return NOWHERE;
+        // bytes before its end. The rest of its line is of no use. The keys
+        // come in order, so the line ends are asked about in order too, as
+        // a finder needs.
+        if (key - from >= lineLimit_ + 1 - keySize) {
+            const std::uint64_t lookFrom = key + keySize - (lineLimit_ + 1);
+            std::uint64_t lineEnd = entry.cr.next(window, lookFrom);
+            if (lineEnd >= key) {
+                lineEnd = std::min(lineEnd, entry.lf.next(window, lookFrom));
             }
-            from = window.offsetOf(lineEnd + 1);
-            continue;
+            if (lineEnd >= key) {
+                if (lineEnd == NOWHERE) {
+                    return NOWHERE;
+                }
+                from = lineEnd + 1;
+                continue;
+            }
         }
         if (!entry.need) {
             return key;

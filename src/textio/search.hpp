@@ -88,7 +88,7 @@ private:
     // what follows.
     std::size_t anchor_ = 0;
     std::uint64_t anchorBlock_ = NOWHERE;
-    double anchorShare_ = 0;  // how often the anchor stood in the sample
+    std::uint64_t anchorShare_ = 0;  // how often the anchor stood in the sample, in 65536ths
     bool choseAgain_ = false;
 };
 
@@ -115,6 +115,11 @@ private:
     struct Entry {
         Finder key;
         std::optional<Finder> need;
+        // The line ends after a key that may stand too far into its line,
+        // remembered, so that lines each holding the key past the limit
+        // cost one search for their ends and not one for every key.
+        Finder cr{"\r"};
+        Finder lf{"\n"};
     };
 
     std::uint64_t nextFor(Entry& entry, std::size_t keySize, const Window& window,

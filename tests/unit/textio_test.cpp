@@ -3,6 +3,7 @@
 // exclusive open of a report, and how names are shown.
 #include "textio/textio.hpp"
 #include "../../fuzz/model.hpp"
+#include "temp_file.hpp"
 #include "textio/input.hpp"
 #include "textio/keyboard.hpp"
 
@@ -23,43 +24,6 @@ namespace ravitol {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// A folder of this process's own, made afresh under a name no other run
-// holds, so that two test runs side by side never touch each other's files.
-class RunFolder {
-public:
-    RunFolder() {
-        std::random_device random;
-        do {
-            path_ = std::filesystem::temp_directory_path() /
-                    ("ravitol-textio-" + std::to_string(random()) + std::to_string(random()));
-        } while (!std::filesystem::create_directory(path_));
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// A file holding the given bytes for the length of a test.
-class TempFile {
-public:
-    explicit TempFile(const std::string& bytes) {
-        static const RunFolder folder;
-        static int count = 0;
-        path_ = folder.path() / ("file-" + std::to_string(++count));
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    ~TempFile() { std::filesystem::remove(path_); }
-    std::string name() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Block sizes that put every boundary case somewhere in a short text, and
 // the size the program reads reports with.

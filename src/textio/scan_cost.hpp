@@ -1,0 +1,23 @@
+// What reading and searching an input has cost: the reads, and the bytes the
+// searches looked at. Counted so that a test can hold a scan's work to the
+// size of its input without timing anything.
+#pragma once
+
+#include <cstdint>
+
+namespace ravitol {
+
+struct ScanCost {
+    std::uint64_t reads = 0;  // reads of the input, the one that finds its end included
+    // Bytes looked at: by the byte scans, up to and with the byte that
+    // stopped them; by each comparison with a key, the key's size; by each
+    // choice of a key's anchor, its sample.
+    std::uint64_t examined = 0;
+    std::uint64_t scans = 0;  // byte scans started; each costs a call beside its bytes
+};
+
+// Counted for the whole process, always: an addition a block or a call is
+// nothing beside the bytes it counts. A test sets it to {} before a scan.
+inline ScanCost scanCost;
+
+}  // namespace ravitol
