@@ -186,7 +186,10 @@ const char* Finder::searchBlock(const char* first, const char* last, std::uint64
         // stretch from counting as a surprise.
         const std::uint64_t expected =
             (anchorShare_ * static_cast<std::uint64_t>(last - resume)) >> SHARE_BITS;
-        const std::size_t missLimit = choseAgain_ ? SIZE_MAX : 64 + 4 * expected;
+        // The share is below one, so expected is at most the bytes left and
+        // fits a size_t even where that is 32 bits (the web build).
+        const std::size_t missLimit =
+            choseAgain_ ? SIZE_MAX : static_cast<std::size_t>(64 + 4 * expected);
         if (const char* hit = search(resume, last, missLimit, resume)) {
             return hit;
         }
