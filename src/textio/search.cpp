@@ -180,11 +180,13 @@ const char* Finder::findPair(const char* first, const char* last) const {
     const char* p = first;
     for (; last - p >= STEP; p += STEP) {
         const char* q = p + distance;
-        unsigned char seen = 0;
+        // A place's two differences, or'ed, are zero only where both bytes
+        // stand; an unsigned minimum brings the step's down to one.
+        unsigned char least = UCHAR_MAX;
         for (std::ptrdiff_t i = 0; i < STEP; ++i) {
-            seen |= static_cast<unsigned char>((p[i] == anchor) & (q[i] == other));
+            least = std::min(least, static_cast<unsigned char>((p[i] ^ anchor) | (q[i] ^ other)));
         }
-        if (seen != 0) {
+        if (least == 0) {
             break;
         }
     }
