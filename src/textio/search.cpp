@@ -34,6 +34,11 @@ constexpr std::ptrdiff_t SAMPLE = 2048;
 // line by line.
 constexpr unsigned SHARE_BITS = 16;
 
+// Above this share (one byte in 256) an anchor makes memchr stop so often
+// that its calls and the comparisons after them cost more than a vector pass
+// over every byte looking for two of the key's bytes at once.
+constexpr std::uint64_t PAIR_SHARE = (std::uint64_t{1} << SHARE_BITS) / 256;
+
 // A scan of [first, last) that stopped at `stop`: it looked at the bytes up
 // to it, and at the stopping byte itself when there was one.
 const char* countScan(const char* first, const char* stop, const char* last) {
@@ -145,7 +150,8 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
     const char* scanEnd = last - (size - 1 - anchor_);
     std::size_t misses = 0;
     while (scan < scanEnd) {
-        const char* found = findByte(scan, scanEnd, needle_[anchor_]);
+        const char* found =
+            pairs_ ? findPair(scan, scanEnd) : findByte(scan, scanEnd, needle_[anchor_]);
         if (found == scanEnd) {
             break;
         }
@@ -161,6 +167,35 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
         }
     }
     return last;
+}
+
+// Sixty-four places a step, as findDigit does it; the step that holds a
+// pair is then looked at place by place. Each place looks at two bytes.
+const char* Finder::findPair(const char* first, const char* last) const {
+    constexpr std::ptrdiff_t STEP = 64;
+    const char anchor = needle_[anchor_];
+    const char other = needle_[other_];
+    const std::ptrdiff_t distance =
+        static_cast<std::ptrdiff_t>(other_) - static_cast<std::ptrdiff_t>(anchor_);
+    const char* p = first;
+    for (; last - p >= STEP; p += STEP) {
+        const char* q = p + distance;
+        // A place's two differences, or'ed, are zero only where both bytes
+        // stand; an unsigned minimum brings the step's down to one.
+        unsigned char least = UCHAR_MAX;
+        for (std::ptrdiff_t i = 0; i < STEP; ++i) {
+            least = std::min(least, static_cast<unsigned char>((p[i] ^ anchor) | (q[i] ^ other)));
+        }
+        if (least == 0) {
+            break;
+        }
+    }
+    while (p < last && (p[0] != anchor || p[distance] != other)) {
+        ++p;
+    }
+    ++scanCost.scans;
+    scanCost.examined += 2 * (static_cast<std::uint64_t>(p - first) + (p != last ? 1 : 0));
+    return p;
 }
 
 const char* Finder::searchBlock(const char* first, const char* last, std::uint64_t block) {
@@ -226,6 +261,8 @@ void Finder::chooseAnchor(const char* first, const char* last) {
     }
     anchorShare_ = (count[static_cast<unsigned char>(needle_[anchor_])] << SHARE_BITS) /
                    static_cast<std::size_t>(std::max<std::ptrdiff_t>(last - first, 1));
+    other_ = anchor_ < needle_.size() / 2 ? needle_.size() - 1 : 0;
+    pairs_ = anchorShare_ > PAIR_SHARE;
 }
 
 KeySearch::KeySearch(std::span<const ReportKey> keys, std::size_t lineLimit)

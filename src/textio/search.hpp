@@ -74,6 +74,9 @@ private:
     // The same, choosing the anchor for the block first, and again when the
     // sample it was chosen from proves misleading.
     const char* searchBlock(const char* first, const char* last, std::uint64_t block);
+    // The first place in [first, last) where the anchor byte stands with the
+    // needle's other chosen byte at its distance from it, or last.
+    const char* findPair(const char* first, const char* last) const;
     void chooseAnchor(const char* first, const char* last);
 
     std::string_view needle_;
@@ -89,6 +92,12 @@ private:
     std::size_t anchor_ = 0;
     std::uint64_t anchorBlock_ = NOWHERE;
     std::uint64_t anchorShare_ = 0;  // how often the anchor stood in the sample, in 65536ths
+    // An anchor that stands every few bytes is looked for together with a
+    // second byte of the key, the one farthest from it, in one vector pass:
+    // a line that holds all of a key's bytes, but not in their places,
+    // then costs no stop at all.
+    bool pairs_ = false;
+    std::size_t other_ = 0;
     bool choseAgain_ = false;
 };
 

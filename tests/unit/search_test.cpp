@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -192,6 +193,17 @@ TEST(ScanCost, EveryBenchShapeCostsAFewTimesItsSize) {
         SCOPED_TRACE(shape.name);
         expectCheap(costOfScanning(report(shape, REPORT_SIZE)), REPORT_SIZE);
     }
+}
+
+// A line that holds every byte of the first key, but not in its order,
+// once made the search stop and compare on every line.
+TEST(ScanCost, NearMissesOfAKeyCostNoStopEach) {
+    const auto shapes = benchShapes();
+    const auto nearMiss = std::find_if(
+        shapes.begin(), shapes.end(), [](const Shape& shape) { return shape.name == "near_miss"; });
+    ASSERT_NE(nearMiss, shapes.end());
+    const ScanCost cost = costOfScanning(report(*nearMiss, REPORT_SIZE));
+    EXPECT_LE(cost.scans, REPORT_SIZE / 1024);
 }
 
 // Finds every occurrence of the key in the text, read in blocks as the
