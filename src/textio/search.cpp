@@ -118,14 +118,11 @@ bool Finder::occursIn(std::string_view text) const {
     return search(text.data(), last, SIZE_MAX, resume) != last;
 }
 
-std::uint64_t Finder::next(const Window& window, std::uint64_t from) {
+std::uint64_t Finder::searchFrom(const Window& window, std::uint64_t from) {
     const std::uint64_t end = window.endOffset();
-    if (from <= searchedTo_ && (found_ || end == searchedEnd_)) {
-        return found_ ? searchedTo_ : NOWHERE;
-    }
     searchedEnd_ = end;
     const std::uint64_t start = std::max(from, searchedTo_);
-    const char* hit = searchBlock(window.at(start), window.end(), window.block);
+    const char* hit = quickSearch(window.at(start), window.end(), window.block);
     found_ = hit != window.end();
     if (found_) {
         searchedTo_ = window.offsetOf(hit);
@@ -136,6 +133,31 @@ std::uint64_t Finder::next(const Window& window, std::uint64_t from) {
     const std::uint64_t size = needle_.size();
     searchedTo_ = end >= size ? std::max(start, end - size + 1) : start;
     return NOWHERE;
+}
+
+// A key that stands on many lines is asked for once a line, and most often
+// the anchor's first stop is the key: one memchr and one comparison then,
+// without the layers that keep count of misses. A single byte is one memchr.
+const char* Finder::quickSearch(const char* first, const char* last, std::uint64_t block) {
+    const std::size_t size = needle_.size();
+    if (size == 1 && !anyDigit_) {
+        return findByte(first, last, needle_[0]);
+    }
+    if (anchorBlock_ != block || pairs_ || anyDigit_ ||
+        static_cast<std::size_t>(last - first) < size) {
+        return searchBlock(first, last, block);
+    }
+    const char* scanEnd = last - (size - 1 - anchor_);
+    const char* found = findByte(first + anchor_, scanEnd, needle_[anchor_]);
+    if (found == scanEnd) {
+        return last;
+    }
+    const char* start = found - anchor_;
+    scanCost.examined += size;
+    if (std::memcmp(start, needle_.data(), size) == 0) {
+        return start;
+    }
+    return searchBlock(start + 1, last, block);
 }
 
 const char* Finder::search(const char* first, const char* last, std::size_t missLimit,
