@@ -321,8 +321,11 @@ std::uint64_t KeySearch::next(const Window& window, std::uint64_t from) {
     return first;
 }
 
-std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window& window,
+std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window& inWindow,
                                  std::uint64_t from) const {
+    // A copy the compiler may keep in registers: the searches it calls
+    // might, for all it knows, change the caller's.
+    const Window window = inWindow;
     for (;;) {
         const std::uint64_t key = entry.key.next(window, from);
         if (key == NOWHERE) {
