@@ -259,7 +259,10 @@ void Finder::chooseAnchor(const char* first, const char* last) {
     scanCost.examined += static_cast<std::uint64_t>(last - first);
     // Four tallies, added up after: a run of one byte (blanks, mostly)
     // would otherwise make each count wait for the one before it.
-    std::array<std::array<std::size_t, 256>, 4> tallies{};
+    // A tally counts less than the whole sample, so 16 bits hold it
+    // and the tallies cost a quarter as much to clear.
+    static_assert(SAMPLE <= UINT16_MAX);
+    std::array<std::array<std::uint16_t, 256>, 4> tallies{};
     const char* p = first;
     for (; last - p >= 4; p += 4) {
         for (std::size_t i = 0; i < 4; ++i) {
@@ -272,7 +275,8 @@ void Finder::chooseAnchor(const char* first, const char* last) {
     std::array<std::size_t, 256> count{};
     for (std::size_t i = 0; i < needle_.size(); ++i) {
         const auto byte = static_cast<unsigned char>(needle_[i]);
-        count[byte] = tallies[0][byte] + tallies[1][byte] + tallies[2][byte] + tallies[3][byte];
+        count[byte] =
+            std::size_t{tallies[0][byte]} + tallies[1][byte] + tallies[2][byte] + tallies[3][byte];
     }
     anchor_ = 0;
     for (std::size_t i = 1; i < needle_.size(); ++i) {
