@@ -118,14 +118,11 @@ bool Finder::occursIn(std::string_view text) const {
     return search(text.data(), last, SIZE_MAX, resume) != last;
 }
 
-std::uint64_t Finder::next(const Window& window, std::uint64_t from) {
+std::uint64_t Finder::searchFrom(const Window& window, std::uint64_t from) {
     const std::uint64_t end = window.endOffset();
-    if (from <= searchedTo_ && (found_ || end == searchedEnd_)) {
-        return found_ ? searchedTo_ : NOWHERE;
-    }
     searchedEnd_ = end;
     const std::uint64_t start = std::max(from, searchedTo_);
-    const char* hit = searchBlock(window.at(start), window.end(), window.block);
+    const char* hit = quickSearch(window.at(start), window.end(), window.block);
     found_ = hit != window.end();
     if (found_) {
         searchedTo_ = window.offsetOf(hit);
@@ -136,6 +133,31 @@ std::uint64_t Finder::next(const Window& window, std::uint64_t from) {
     const std::uint64_t size = needle_.size();
     searchedTo_ = end >= size ? std::max(start, end - size + 1) : start;
     return NOWHERE;
+}
+
+// A key that stands on many lines is asked for once a line, and most often
+// the anchor's first stop is the key: one memchr and one comparison then,
+// without the layers that keep count of misses. A single byte is one memchr.
+const char* Finder::quickSearch(const char* first, const char* last, std::uint64_t block) {
+    const std::size_t size = needle_.size();
+    if (size == 1 && !anyDigit_) {
+        return findByte(first, last, needle_[0]);
+    }
+    if (anchorBlock_ != block || pairs_ || anyDigit_ ||
+        static_cast<std::size_t>(last - first) < size) {
+        return searchBlock(first, last, block);
+    }
+    const char* scanEnd = last - (size - 1 - anchor_);
+    const char* found = findByte(first + anchor_, scanEnd, needle_[anchor_]);
+    if (found == scanEnd) {
+        return last;
+    }
+    const char* start = found - anchor_;
+    scanCost.examined += size;
+    if (std::memcmp(start, needle_.data(), size) == 0) {
+        return start;
+    }
+    return searchBlock(start + 1, last, block);
 }
 
 const char* Finder::search(const char* first, const char* last, std::size_t missLimit,
@@ -237,7 +259,10 @@ void Finder::chooseAnchor(const char* first, const char* last) {
     scanCost.examined += static_cast<std::uint64_t>(last - first);
     // Four tallies, added up after: a run of one byte (blanks, mostly)
     // would otherwise make each count wait for the one before it.
-    std::array<std::array<std::size_t, 256>, 4> tallies{};
+    // A tally counts less than the whole sample, so 16 bits hold it
+    // and the tallies cost a quarter as much to clear.
+    static_assert(SAMPLE <= UINT16_MAX);
+    std::array<std::array<std::uint16_t, 256>, 4> tallies{};
     const char* p = first;
     for (; last - p >= 4; p += 4) {
         for (std::size_t i = 0; i < 4; ++i) {
@@ -250,7 +275,8 @@ void Finder::chooseAnchor(const char* first, const char* last) {
     std::array<std::size_t, 256> count{};
     for (std::size_t i = 0; i < needle_.size(); ++i) {
         const auto byte = static_cast<unsigned char>(needle_[i]);
-        count[byte] = tallies[0][byte] + tallies[1][byte] + tallies[2][byte] + tallies[3][byte];
+        count[byte] =
+            std::size_t{tallies[0][byte]} + tallies[1][byte] + tallies[2][byte] + tallies[3][byte];
     }
     anchor_ = 0;
     for (std::size_t i = 1; i < needle_.size(); ++i) {
@@ -299,8 +325,11 @@ std::uint64_t KeySearch::next(const Window& window, std::uint64_t from) {
     return first;
 }
 
-std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window& window,
+std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window& inWindow,
                                  std::uint64_t from) const {
+    // A copy the compiler may keep in registers: the searches it calls
+    // might, for all it knows, change the caller's.
+    const Window window = inWindow;
     for (;;) {
         const std::uint64_t key = entry.key.next(window, from);
         if (key == NOWHERE) {

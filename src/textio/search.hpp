@@ -59,18 +59,29 @@ public:
     static Finder anyDigit();
 
     // The first occurrence at or after `from` that lies wholly in the
-    // window, or NOWHERE.
-    std::uint64_t next(const Window& window, std::uint64_t from);
+    // window, or NOWHERE. The remembered answer is given here, inline: a
+    // line end asked about once a line, in a report whose lines end in the
+    // other byte, would otherwise cost a call that searches nothing.
+    std::uint64_t next(const Window& window, std::uint64_t from) {
+        if (from <= searchedTo_ && (found_ || window.endOffset() == searchedEnd_)) {
+            return found_ ? searchedTo_ : NOWHERE;
+        }
+        return searchFrom(window, from);
+    }
 
     bool occursIn(std::string_view text) const;
 
 private:
+    // next, when the answer is not yet known.
+    std::uint64_t searchFrom(const Window& window, std::uint64_t from);
     // The first occurrence in [first, last), or last, by the current
     // anchor. After more than `missLimit` places where the anchor stands
     // but the needle does not, gives up: nullptr, and in `resume` the first
     // place not yet ruled out.
     const char* search(const char* first, const char* last, std::size_t missLimit,
                        const char*& resume) const;
+    // The same, the common case first: the anchor's first stop.
+    const char* quickSearch(const char* first, const char* last, std::uint64_t block);
     // The same, choosing the anchor for the block first, and again when the
     // sample it was chosen from proves misleading.
     const char* searchBlock(const char* first, const char* last, std::uint64_t block);
