@@ -184,9 +184,7 @@ std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
                 .done();
         }
         const MemoryFigures acquired = figures;
-        ravitol::showFigures(acquired);
-        ravitol::calculateSettings(figures);
-        ravitol::printRecommendations(figures);
+        ravitol::adviseFrom(figures);
         const bool tuned = ravitol::recommendsTuning(figures);
         return json.string("outcome", tuned ? "advice" : "noTuning")
             .number("status", ravitol::EXIT_DONE)

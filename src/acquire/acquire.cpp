@@ -16,7 +16,6 @@ constexpr std::string_view OPEN_FAILED = "Could not open inputfile: ";
 constexpr std::string_view DS_PROMPT = "DS FootPrint : ";
 constexpr std::string_view SUMMARY_KEY = "Logical Memory Summary Information";
 constexpr std::string_view DS_KEY = " DS.NLM";
-constexpr std::string_view CANNOT_OPEN = "cannot open: ";
 
 // How a search takes its figure from the line it finds.
 enum class FigureRule {

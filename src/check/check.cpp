@@ -270,7 +270,8 @@ std::optional<std::vector<FileFindings>> readServerFiles(std::span<const ServerF
     for (const ServerFile& file : files) {
         TextReader reader;
         if (!reader.openFile(file.name)) {
-            reportError(nameForConsole(file.name), "cannot open: " + reader.whyNotOpened());
+            reportError(nameForConsole(file.name),
+                        std::string(CANNOT_OPEN) + reader.whyNotOpened());
             return std::nullopt;
         }
         FileFindings& found = findings.emplace_back(FileFindings{.kind = file.kind});

@@ -76,9 +76,7 @@ int run(std::span<const std::string> arguments) {
     if (!acquireFigures(arguments[0], figures)) {
         return EXIT_SCAN_FAILED;
     }
-    showFigures(figures);
-    calculateSettings(figures);
-    printRecommendations(figures);
+    adviseFrom(figures);
     if (serverFiles) {
         return exitStatusOf(checkServerFiles(figures, *serverFiles));
     }
@@ -86,6 +84,12 @@ int run(std::span<const std::string> arguments) {
 }
 
 }  // namespace
+
+void adviseFrom(MemoryFigures& figures) {
+    showFigures(figures);
+    calculateSettings(figures);
+    printRecommendations(figures);
+}
 
 bool acquireFigures(const std::string& argument, MemoryFigures& figures) {
     if (isKeyboardSwitch(argument)) {

@@ -30,6 +30,11 @@ bool acquireFigures(const std::string& argument, MemoryFigures& figures);
 // The exit status of a --check run whose report was read.
 int exitStatusOf(CheckOutcome outcome);
 
+// The steps after acquisition: the summary of the figures as acquired, the
+// calculation, which turns figures into the settings, and the
+// recommendations printed from them.
+void adviseFrom(MemoryFigures& figures);
+
 // arguments: the command line after the program name. Returns the exit status.
 int runProgram(std::span<const std::string> arguments);
 

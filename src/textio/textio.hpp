@@ -124,6 +124,8 @@ void holdOwnWindowOpen();
 
 // How messages name standard input.
 inline constexpr std::string_view STANDARD_INPUT = "standard input";
+// A message's problem when a file cannot be opened, before the reason.
+inline constexpr std::string_view CANNOT_OPEN = "cannot open: ";
 
 // A key text that report lines are searched for, and what a line holding it
 // must also hold to be of use. Lines without it are passed over at search
