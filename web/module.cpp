@@ -1,16 +1,16 @@
 // The module's exports: a whole console run on given arguments (the node
 // runner's), one job of the page with everything the page shows about it,
 // and the form's fields as the keyboard entry reads them.
-#include "acquire/acquire.hpp"
 #include "calc/calc.hpp"
 #include "figures/figures.hpp"
-#include "main/run.hpp"
 #include "report/report.hpp"
+#include "run/run.hpp"
 #include "textio/textio.hpp"
 
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,11 +163,6 @@ Json copyBlocks(const MemoryFigures& settings) {
     return json;
 }
 
-// The page's form and its jobs read the figures as "/i" does, through the
-// program's own acquire step: this is the one place the page's figures are
-// read.
-constexpr std::string_view KEYBOARD = "/i";
-
 // One job of the page, run as the console would run it, with what the run
 // came to. Without an answer, standard input is empty; in the run of a
 // report only the DS prompt reads it, and the host's reads and writes never
@@ -175,36 +170,39 @@ constexpr std::string_view KEYBOARD = "/i";
 std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
     Json json;
     json.string("shownName", ravitol::nameForConsole(name));
-    MemoryFigures figures;
-    try {
-        if (!ravitol::acquireFigures(fromKeyboard ? std::string(KEYBOARD) : name, figures)) {
-            return json.string("outcome", "scanFailed")
-                .number("status", ravitol::EXIT_SCAN_FAILED)
-                .string("lackedFigure", figures.lackedFigure)
-                .done();
-        }
-        const MemoryFigures acquired = figures;
-        ravitol::adviseFrom(figures);
-        const bool tuned = ravitol::recommendsTuning(figures);
-        return json.string("outcome", tuned ? "advice" : "noTuning")
-            .number("status", ravitol::EXIT_DONE)
-            .object("figures", acquiredFigures(acquired))
-            .object("settings", settingsWorking(acquired, figures))
-            .object("blocks", copyBlocks(figures))
-            .object("lines", settingLines(figures))
-            .object("thresholds", thresholds())
-            .done();
-    } catch (const ravitol::RunError& error) {
-        ravitol::reportError(error.subject(), error.problem());
-        json.number("status", ravitol::EXIT_RUN_ERROR);
+    ravitol::Advised advised;
+    std::optional<ravitol::RunError> stop;
+    const ravitol::Outcome outcome = ravitol::guarded(
+        [&] {
+            advised = ravitol::advise(fromKeyboard ? std::string(ravitol::KEYBOARD) : name);
+            return advised.acquired.outcome;
+        },
+        stop);
+    if (stop) {
+        json.number("status", ravitol::exitStatus(outcome));
         if (!fromKeyboard && !answered) {
             return json.string("outcome", "needsDsAnswer").done();
         }
         return json.string("outcome", "inputRefused")
-            .string("refused", error.subject())
-            .string("reason", error.problem())
+            .string("refused", stop->subject())
+            .string("reason", stop->problem())
             .done();
     }
+    if (outcome != ravitol::Outcome::done) {
+        return json.string("outcome", "scanFailed")
+            .number("status", ravitol::exitStatus(outcome))
+            .string("lackedFigure", advised.acquired.lackedFigure)
+            .done();
+    }
+    const bool tuned = ravitol::recommendsTuning(advised.settings);
+    return json.string("outcome", tuned ? "advice" : "noTuning")
+        .number("status", ravitol::exitStatus(outcome))
+        .object("figures", acquiredFigures(advised.figures))
+        .object("settings", settingsWorking(advised.figures, advised.settings))
+        .object("blocks", copyBlocks(advised.settings))
+        .object("lines", settingLines(advised.settings))
+        .object("thresholds", thresholds())
+        .done();
 }
 
 }  // namespace
@@ -215,7 +213,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int ravitolRun(const char* packedArguments, int size) {
     ravitol::discardStandardInput();
     const std::vector<std::string> arguments = splitArguments(packedArguments, size);
-    return ravitol::runProgram(arguments);
+    return ravitol::exitStatus(ravitol::runCommandLine(arguments));
 }
 
 // Runs one job of the page: the typed figures (fromKeyboard) or the named
@@ -240,7 +238,7 @@ EMSCRIPTEN_KEEPALIVE const char* ravitolReadFigures() {
     ravitol::discardStandardInput();
     MemoryFigures figures;
     try {
-        ravitol::acquireFigures(std::string(KEYBOARD), figures);
+        ravitol::acquireFigures(std::string(ravitol::KEYBOARD), figures);
     } catch (const ravitol::RunError&) {
         // The host's standard input never fails; nothing more to read.
     }

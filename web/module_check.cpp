@@ -1,17 +1,12 @@
 // The module's export for checking the server's files: the comparison that
 // `ravitol --check` prints, as JSON for the page's table, from the same code.
-#include "acquire/acquire.hpp"
-#include "calc/calc.hpp"
 #include "check/check.hpp"
-#include "figures/figures.hpp"
-#include "main/run.hpp"
 #include "report/report.hpp"
-#include "textio/textio.hpp"
+#include "run/run.hpp"
 
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
-#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,18 +77,16 @@ void addFinding(std::string& json, const Finding& finding) {
     json += '}';
 }
 
-std::string describe(const ravitol::MemoryFigures& settings,
-                     const std::vector<ravitol::CheckResult>& results) {
-    const bool inPlace = ravitol::allInPlace(results);
+std::string describe(const ravitol::Comparison& comparison) {
+    const bool inPlace = comparison.outcome == ravitol::Outcome::done;
     std::string json = "{\"ok\":1,\"status\":";
-    json += std::to_string(ravitol::exitStatusOf(inPlace ? ravitol::CheckOutcome::allInPlace
-                                                         : ravitol::CheckOutcome::mustChange));
+    json += std::to_string(ravitol::exitStatus(comparison.outcome));
     json += ",\"tuning\":";
-    json += ravitol::recommendsTuning(settings) ? "1" : "0";
+    json += ravitol::recommendsTuning(comparison.settings) ? "1" : "0";
     json += ",\"allInPlace\":";
     json += inPlace ? "1" : "0";
     json += ",\"results\":[";
-    for (const ravitol::CheckResult& result : results) {
+    for (const ravitol::CheckResult& result : comparison.results) {
         json += json.back() == '[' ? "{\"file\":" : ",{\"file\":";
         addString(json, ravitol::fileKindName(result.file));
         json += ",\"recommended\":";
@@ -121,40 +114,42 @@ std::string describe(const ravitol::MemoryFigures& settings,
     return json + "]}";
 }
 
+// Why a comparison could not be made, in a word.
+std::string_view stopWord(ravitol::Comparison::Stop stop) {
+    switch (stop) {
+        case ravitol::Comparison::Stop::filesRefused:
+            return "refused";
+        case ravitol::Comparison::Stop::reportNotRead:
+            return "report";
+        case ravitol::Comparison::Stop::filesNotRead:
+            return "files";
+        case ravitol::Comparison::Stop::none:
+        case ravitol::Comparison::Stop::cannotGoOn:
+            break;
+    }
+    return "error";
+}
+
 // The status the console run ends with, and why in a word.
-std::string failure(int status, std::string_view why) {
-    std::string json = "{\"ok\":0,\"status\":" + std::to_string(status) + ",\"why\":";
-    addString(json, why);
+std::string failure(const ravitol::Comparison& comparison) {
+    std::string json =
+        "{\"ok\":0,\"status\":" + std::to_string(ravitol::exitStatus(comparison.outcome)) +
+        ",\"why\":";
+    addString(json, stopWord(comparison.stop));
     return json + '}';
 }
 
-std::string check(bool fromKeyboard, std::string report, std::string_view packedFiles) {
-    std::vector<std::string> arguments{std::move(report)};
+std::string check(bool fromKeyboard, const std::string& report, std::string_view packedFiles) {
+    std::vector<std::string> files;
     while (!packedFiles.empty()) {
         const std::size_t end = packedFiles.find('\0');
-        arguments.emplace_back(packedFiles.substr(0, end));
+        files.emplace_back(packedFiles.substr(0, end));
         packedFiles.remove_prefix(end == std::string_view::npos ? packedFiles.size() : end + 1);
     }
-    const auto files = ravitol::takeServerFiles(arguments);
-    if (!files) {
-        return failure(ravitol::EXIT_SCAN_FAILED, "refused");
-    }
-    ravitol::MemoryFigures figures;
-    figures.figuresOk = true;
-    if (fromKeyboard) {
-        ravitol::enterFiguresInteractively(figures);
-    } else {
-        figures.figuresOk = ravitol::scanReport(arguments[0], figures);
-    }
-    if (!figures.figuresOk) {
-        return failure(ravitol::EXIT_SCAN_FAILED, "report");
-    }
-    ravitol::calculateSettings(figures);
-    const auto findings = ravitol::readServerFiles(*files);
-    if (!findings) {
-        return failure(ravitol::exitStatusOf(ravitol::CheckOutcome::filesUnreadable), "files");
-    }
-    return describe(figures, ravitol::compareWithAdvice(figures, *findings));
+    const ravitol::Comparison comparison =
+        ravitol::compareServerFiles(fromKeyboard ? std::string(ravitol::KEYBOARD) : report, files);
+    return comparison.stop == ravitol::Comparison::Stop::none ? describe(comparison)
+                                                              : failure(comparison);
 }
 
 }  // namespace
@@ -173,12 +168,8 @@ EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* repo
                                               const char* files, int filesSize) {
     static std::string json;
     ravitol::discardStandardInput();
-    try {
-        json = check(fromKeyboard != 0, std::string(report, static_cast<std::size_t>(reportSize)),
-                     std::string_view(files, static_cast<std::size_t>(filesSize)));
-    } catch (const std::exception&) {
-        json = failure(ravitol::EXIT_RUN_ERROR, "error");
-    }
+    json = check(fromKeyboard != 0, std::string(report, static_cast<std::size_t>(reportSize)),
+                 std::string_view(files, static_cast<std::size_t>(filesSize)));
     return json.c_str();
 }
 

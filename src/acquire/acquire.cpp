@@ -204,7 +204,7 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
                 console().writeLine();
             }
             if (!found) {
-                figures.lackedFigure = search.figureName;
+                result.lackedFigure = search.figureName;
                 reportFailure(voice, subject,
                               scanner.dsNotInReport() ? std::string(DS_NOT_IN_REPORT)
                                                       : describeSearch(search),

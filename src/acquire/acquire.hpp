@@ -35,6 +35,9 @@ struct ScanResult {
     // Why the scan failed, in the words of the console's message after
     // "ravitol: ".
     std::string problem;
+    // When the scan failed for want of a figure: that figure's name, as
+    // the message gives it ("user address space").
+    std::string_view lackedFigure;
 };
 
 ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice voice,

@@ -28,9 +28,6 @@ struct MemoryFigures {
     std::uint32_t lotsPages = 524288;
 
     bool figuresOk = false;
-    // When a scan fails for want of a figure: that figure's name, as the
-    // scanner's message gives it ("user address space").
-    std::string_view lackedFigure;
 };
 
 // An input figure with the label it is prompted for and shown under. Each

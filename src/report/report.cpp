@@ -11,21 +11,6 @@ namespace ravitol {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> USAGE{{
-    "",
-    "Usage:",
-    "",
-    "ravitol segfile | /i",
-    "",
-    "Where segfile is the path and file name of the segstats.txt file",
-    "",
-    "or use /i to enter the figure manually",
-    "",
-}};
-
-// Help lists what the usage text, printed as it always was, does not.
-constexpr std::string_view VERSION_LINE = "ravitol " RAVITOL_VERSION;
-
 constexpr std::size_t GROUPED_WIDTH = 14;
 
 constexpr std::string_view SUMMARY_HEADING = "Calculating settings based on following values:";
@@ -100,14 +85,6 @@ constexpr std::array<std::string_view, 3> SMALL_UAS_NOTE{{
 }};
 
 }  // namespace
-
-void printUsage() {
-    for (std::string_view line : USAGE) {
-        console().writeLine(line);
-    }
-}
-
-void printVersion() { console().writeLine(VERSION_LINE); }
 
 std::string formatGrouped(std::uint32_t n) {
     std::string digits;

@@ -10,12 +10,6 @@
 
 namespace ravitol {
 
-// The usage text, for a run without arguments.
-void printUsage();
-
-// "ravitol" and the version of this build.
-void printVersion();
-
 // Prints the five input figures under their labels, as acquired.
 void showFigures(const MemoryFigures& figures);
 

@@ -1,0 +1,142 @@
+// The steps of a run and the one place where exit statuses are decided.
+#include "run.hpp"
+
+#include "acquire/acquire.hpp"
+#include "calc/calc.hpp"
+#include "report/report.hpp"
+#include "table/table.hpp"
+
+namespace ravitol {
+
+namespace {
+
+// A run that cannot go on (a read or write that fails, a bad number at the
+// DS prompt) has always ended with 217, and scripts test for it.
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_NOT_READ = 1;
+constexpr int EXIT_CHANGE_NEEDED = 3;
+constexpr int EXIT_CANNOT_GO_ON = 217;
+
+bool isKeyboardSwitch(std::string_view argument) { return argument == "/i" || argument == "/I"; }
+
+Outcome outcomeOf(CheckOutcome outcome) {
+    switch (outcome) {
+        case CheckOutcome::allInPlace:
+            return Outcome::done;
+        case CheckOutcome::mustChange:
+            return Outcome::changeNeeded;
+        case CheckOutcome::filesUnreadable:
+            break;
+    }
+    return Outcome::notRead;
+}
+
+}  // namespace
+
+int exitStatus(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::done:
+            return EXIT_DONE;
+        case Outcome::changeNeeded:
+            return EXIT_CHANGE_NEEDED;
+        case Outcome::cannotGoOn:
+            return EXIT_CANNOT_GO_ON;
+        case Outcome::notRead:
+            break;
+    }
+    return EXIT_NOT_READ;
+}
+
+Outcome guarded(const std::function<Outcome()>& step, std::optional<RunError>& stop) {
+    try {
+        return step();
+    } catch (const RunError& error) {
+        reportError(error.subject(), error.problem());
+        stop = error;
+        return Outcome::cannotGoOn;
+    }
+}
+
+Outcome guarded(const std::function<Outcome()>& step) {
+    std::optional<RunError> stop;
+    return guarded(step, stop);
+}
+
+// Only "/i" and "/I" select keyboard entry; "-i", "i" and "/i " are file
+// names.
+Acquired acquireFigures(const std::string& argument, MemoryFigures& figures) {
+    if (isKeyboardSwitch(argument)) {
+        enterFiguresInteractively(figures);
+        figures.figuresOk = true;
+        return {};
+    }
+    const ScanResult scan = scanReport(argument, figures, ScanVoice::console);
+    figures.figuresOk = scan.allFound;
+    // The scanner has said what went wrong; a script must not take the run
+    // for a success.
+    return {.outcome = scan.allFound ? Outcome::done : Outcome::notRead,
+            .lackedFigure = scan.lackedFigure};
+}
+
+Advised advise(const std::string& argument) {
+    Advised advised;
+    advised.acquired = acquireFigures(argument, advised.figures);
+    if (advised.acquired.outcome == Outcome::done) {
+        advised.settings = advised.figures;
+        showFigures(advised.settings);
+        calculateSettings(advised.settings);
+        printRecommendations(advised.settings);
+    }
+    return advised;
+}
+
+Comparison compareServerFiles(const std::string& argument, std::span<const std::string> files) {
+    Comparison comparison;
+    const auto stopAt = [&comparison](Comparison::Stop stop, Outcome outcome) {
+        comparison.stop = stop;
+        return comparison.outcome = outcome;
+    };
+    std::vector<std::string> arguments{argument};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const std::optional<std::vector<ServerFile>> serverFiles = takeServerFiles(arguments);
+    if (!serverFiles) {
+        stopAt(Comparison::Stop::filesRefused, Outcome::notRead);
+        return comparison;
+    }
+    const Outcome outcome = guarded([&] {
+        if (acquireFigures(argument, comparison.settings).outcome != Outcome::done) {
+            return stopAt(Comparison::Stop::reportNotRead, Outcome::notRead);
+        }
+        calculateSettings(comparison.settings);
+        const std::optional<std::vector<FileFindings>> findings = readServerFiles(*serverFiles);
+        if (!findings) {
+            return stopAt(Comparison::Stop::filesNotRead, outcomeOf(CheckOutcome::filesUnreadable));
+        }
+        comparison.results = compareWithAdvice(comparison.settings, *findings);
+        return comparison.outcome =
+                   outcomeOf(allInPlace(comparison.results) ? CheckOutcome::allInPlace
+                                                            : CheckOutcome::mustChange);
+    });
+    if (outcome == Outcome::cannotGoOn) {
+        stopAt(Comparison::Stop::cannotGoOn, outcome);
+    }
+    return comparison;
+}
+
+Outcome checkFiles(std::span<const std::string> arguments) {
+    const std::optional<std::vector<ServerFile>> serverFiles = takeServerFiles(arguments);
+    if (!serverFiles) {
+        return Outcome::notRead;
+    }
+    const Advised advised = advise(arguments[0]);
+    if (advised.acquired.outcome != Outcome::done) {
+        return advised.acquired.outcome;
+    }
+    return outcomeOf(checkServerFiles(advised.settings, *serverFiles));
+}
+
+Outcome tabulate(std::span<const std::string> reports) {
+    return writeTable(reports) == TableOutcome::everyRowAdvised ? Outcome::done : Outcome::notRead;
+}
+
+}  // namespace ravitol

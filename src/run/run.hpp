@@ -1,0 +1,92 @@
+// A run's steps and what it came to, below both entry points: the console's
+// main and the web module's exports call the same steps and map the same
+// outcomes to exit statuses.
+#pragma once
+
+#include "check/check.hpp"
+#include "figures/figures.hpp"
+#include "textio/textio.hpp"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravitol {
+
+// What a run came to; exitStatus says what each ends with.
+enum class Outcome {
+    done,
+    // The report, or a server file given to --check, could not be read or
+    // lacked a figure; --check was given no file it could take; a row of the
+    // table has a problem. What went wrong has been said.
+    notRead,
+    // --check found a recommended line that the server's files lack, hold
+    // otherwise or override.
+    changeNeeded,
+    // A read or write that failed, a typed answer that was refused.
+    cannotGoOn,
+};
+
+// The one place an outcome becomes an exit status.
+int exitStatus(Outcome outcome);
+
+// Runs one step. A failure the run cannot go on from (RunError) is reported
+// as "ravitol: SUBJECT: PROBLEM" and is the outcome cannotGoOn; the error is
+// kept in `stop` for a caller that shows it.
+Outcome guarded(const std::function<Outcome()>& step, std::optional<RunError>& stop);
+Outcome guarded(const std::function<Outcome()>& step);
+
+// The command line's one argument for keyboard entry.
+inline constexpr std::string_view KEYBOARD = "/i";
+
+struct Acquired {
+    Outcome outcome = Outcome::done;  // done, or notRead when the scan failed
+    // A scan that failed for want of a figure: that figure's name, as the
+    // scanner's message gives it ("user address space").
+    std::string_view lackedFigure;
+};
+
+// Fills the figures from an argument: "/i" (or "/I") for the keyboard,
+// anything else the report's name. Throws RunError for a run that cannot go
+// on.
+Acquired acquireFigures(const std::string& argument, MemoryFigures& figures);
+
+struct Advised {
+    Acquired acquired;
+    MemoryFigures figures;   // as acquired
+    MemoryFigures settings;  // as the calculation leaves them
+};
+
+// The steps of a run on one report or on the keyboard: the figures, their
+// summary, the calculation and the recommendations printed from it.
+Advised advise(const std::string& argument);
+
+// The check as the page shows it: the figures from the argument, the
+// settings worked out but not printed, and the named files read and
+// compared with them.
+struct Comparison {
+    Outcome outcome = Outcome::done;
+    // Where a comparison that could not be made stopped.
+    enum class Stop { none, filesRefused, reportNotRead, filesNotRead, cannotGoOn };
+    Stop stop = Stop::none;
+    MemoryFigures settings;
+    std::vector<CheckResult> results;
+};
+
+Comparison compareServerFiles(const std::string& argument, std::span<const std::string> files);
+
+// --check: the arguments after it, the report (or "/i") and the server's
+// files. The advice, then the check section.
+Outcome checkFiles(std::span<const std::string> arguments);
+
+// --table: a CSV row for each report the arguments name.
+Outcome tabulate(std::span<const std::string> reports);
+
+// arguments: the command line after the program name, as the console run
+// takes it.
+Outcome runCommandLine(std::span<const std::string> arguments);
+
+}  // namespace ravitol
