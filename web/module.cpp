@@ -7,89 +7,22 @@
 #include "run/run.hpp"
 #include "textio/textio.hpp"
 
+#include "module_io.hpp"
+
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using ravitol::MemoryFigures;
-
-// The arguments come as one block of bytes, each argument ended by a NUL,
-// since no argument of a command line can hold one.
-std::vector<std::string> splitArguments(const char* packed, int size) {
-    std::vector<std::string> arguments;
-    std::string_view rest(packed, static_cast<std::size_t>(size));
-    while (!rest.empty()) {
-        std::size_t end = rest.find('\0');
-        arguments.emplace_back(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    return arguments;
-}
-
-// A JSON object built field by field; the page parses it once per call.
-class Json {
-public:
-    Json& number(std::string_view name, std::int64_t value) {
-        key(name);
-        text_ += std::to_string(value);
-        return *this;
-    }
-    Json& string(std::string_view name, std::string_view value) {
-        key(name);
-        quoted(value);
-        return *this;
-    }
-    Json& strings(std::string_view name, const std::vector<std::string>& values) {
-        key(name);
-        text_ += '[';
-        for (const std::string& value : values) {
-            if (text_.back() != '[') {
-                text_ += ',';
-            }
-            quoted(value);
-        }
-        text_ += ']';
-        return *this;
-    }
-    Json& object(std::string_view name, const Json& inner) {
-        key(name);
-        text_ += inner.done();
-        return *this;
-    }
-    std::string done() const { return text_ + '}'; }
-
-private:
-    void key(std::string_view name) {
-        text_ += text_.size() > 1 ? ",\"" : "\"";
-        text_ += name;
-        text_ += "\":";
-    }
-    void quoted(std::string_view value) {
-        text_ += '"';
-        for (char c : value) {
-            if (c == '"' || c == '\\') {
-                text_ += '\\';
-                text_ += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                constexpr std::string_view HEX = "0123456789abcdef";
-                text_ += "\\u00";
-                text_ += HEX[static_cast<unsigned char>(c) >> 4];
-                text_ += HEX[static_cast<unsigned char>(c) & 0xf];
-            } else {
-                text_ += c;
-            }
-        }
-        text_ += '"';
-    }
-
-    std::string text_ = "{";
-};
+using ravitol::web::Json;
 
 Json acquiredFigures(const MemoryFigures& figures) {
     Json json;
@@ -114,7 +47,7 @@ Json settingsWorking(const MemoryFigures& acquired, const MemoryFigures& setting
         .number("dsCache", settings.dsFootprint)
         .number("keptBack", work.keptBack)
         .number("usable", work.usable)
-        .number("uasCounted", work.uasCounted ? 1 : 0)
+        .flag("uasCounted", work.uasCounted)
         .number("cacheBytes", work.cacheBytes)
         .number("poolBytes", work.poolBytes)
         .number("poolPages", work.poolPages)
@@ -145,22 +78,48 @@ Json settingLines(const MemoryFigures& settings) {
         return ravitol::recommendationFor(settings, figure);
     };
     Json json;
-    json.string("fileCacheMax", line(&MemoryFigures::fileCacheMax))
-        .string("minPages", line(&MemoryFigures::minPages))
-        .string("desiredPages", line(&MemoryFigures::desiredPages))
-        .string("lotsPages", line(&MemoryFigures::lotsPages))
-        .string("dsCache", line(&MemoryFigures::dsFootprint))
-        .string("uas", line(&MemoryFigures::uas));
+    json.text("fileCacheMax", line(&MemoryFigures::fileCacheMax))
+        .text("minPages", line(&MemoryFigures::minPages))
+        .text("desiredPages", line(&MemoryFigures::desiredPages))
+        .text("lotsPages", line(&MemoryFigures::lotsPages))
+        .text("dsCache", line(&MemoryFigures::dsFootprint))
+        .text("uas", line(&MemoryFigures::uas));
     return json;
 }
 
+// The blocks by the names the page knows them by.
+constexpr std::array<std::pair<ravitol::CopyBlock, std::string_view>, 3> BLOCK_NAMES{{
+    {ravitol::CopyBlock::consoleCommands, "consoleCommands"},
+    {ravitol::CopyBlock::ndsdbIni, "ndsdbIni"},
+    {ravitol::CopyBlock::serverOption, "serverOption"},
+}};
+
 Json copyBlocks(const MemoryFigures& settings) {
-    using ravitol::CopyBlock;
     Json json;
-    json.strings("consoleCommands", ravitol::copyBlock(settings, CopyBlock::consoleCommands))
-        .strings("ndsdbIni", ravitol::copyBlock(settings, CopyBlock::ndsdbIni))
-        .strings("serverOption", ravitol::copyBlock(settings, CopyBlock::serverOption));
+    for (const auto& [block, blockName] : BLOCK_NAMES) {
+        json.texts(blockName, ravitol::copyBlock(settings, block));
+    }
     return json;
+}
+
+// Where each copied text stands in the run's output, so that the page marks
+// it there without looking for its text: the line (counted from 0, as the
+// output splits at CR LF), the column and the length, in bytes.
+std::vector<Json> copyPlaces(const ravitol::Advised& advised) {
+    std::vector<Json> places;
+    for (const ravitol::CopyPlace& place : ravitol::copyPlaces(advised.settings)) {
+        Json json;
+        for (const auto& [block, blockName] : BLOCK_NAMES) {
+            if (block == place.block) {
+                json.text("block", blockName);
+            }
+        }
+        json.number("line", static_cast<std::int64_t>(advised.recommendationsLine + place.line))
+            .number("column", static_cast<std::int64_t>(place.column))
+            .number("length", static_cast<std::int64_t>(place.length));
+        places.push_back(json);
+    }
+    return places;
 }
 
 // One job of the page, run as the console would run it, with what the run
@@ -169,7 +128,7 @@ Json copyBlocks(const MemoryFigures& settings) {
 // fail, so a run that cannot go on is one that needs the DS answer.
 std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
     Json json;
-    json.string("shownName", ravitol::nameForConsole(name));
+    json.text("shownName", ravitol::nameForConsole(name));
     ravitol::Advised advised;
     std::optional<ravitol::RunError> stop;
     const ravitol::Outcome outcome = ravitol::guarded(
@@ -181,25 +140,26 @@ std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
     if (stop) {
         json.number("status", ravitol::exitStatus(outcome));
         if (!fromKeyboard && !answered) {
-            return json.string("outcome", "needsDsAnswer").done();
+            return json.text("outcome", "needsDsAnswer").done();
         }
-        return json.string("outcome", "inputRefused")
-            .string("refused", stop->subject())
-            .string("reason", stop->problem())
+        return json.text("outcome", "inputRefused")
+            .text("refused", stop->subject())
+            .text("reason", stop->problem())
             .done();
     }
     if (outcome != ravitol::Outcome::done) {
-        return json.string("outcome", "scanFailed")
+        return json.text("outcome", "scanFailed")
             .number("status", ravitol::exitStatus(outcome))
-            .string("lackedFigure", advised.acquired.lackedFigure)
+            .text("lackedFigure", advised.acquired.lackedFigure)
             .done();
     }
     const bool tuned = ravitol::recommendsTuning(advised.settings);
-    return json.string("outcome", tuned ? "advice" : "noTuning")
+    return json.text("outcome", tuned ? "advice" : "noTuning")
         .number("status", ravitol::exitStatus(outcome))
         .object("figures", acquiredFigures(advised.figures))
         .object("settings", settingsWorking(advised.figures, advised.settings))
         .object("blocks", copyBlocks(advised.settings))
+        .objects("copyPlaces", copyPlaces(advised))
         .object("lines", settingLines(advised.settings))
         .object("thresholds", thresholds())
         .done();
@@ -212,7 +172,7 @@ extern "C" {
 // Runs the console program. Standard input starts afresh for each run.
 EMSCRIPTEN_KEEPALIVE int ravitolRun(const char* packedArguments, int size) {
     ravitol::discardStandardInput();
-    const std::vector<std::string> arguments = splitArguments(packedArguments, size);
+    const std::vector<std::string> arguments = ravitol::web::splitPacked(packedArguments, size);
     return ravitol::exitStatus(ravitol::runCommandLine(arguments));
 }
 
@@ -221,7 +181,8 @@ EMSCRIPTEN_KEEPALIVE int ravitolRun(const char* packedArguments, int size) {
 // run came to as JSON: the outcome ("advice", "noTuning", "needsDsAnswer",
 // "scanFailed" with the lacked figure, "inputRefused" with the refused
 // input and why), the exit status, and for a finished run the figures,
-// settings, working, copy blocks, setting lines and thresholds. The output is the host's.
+// settings, working, copy blocks and where they stand in the output, setting
+// lines and thresholds. The output is the host's.
 EMSCRIPTEN_KEEPALIVE const char* ravitolJob(int fromKeyboard, const char* name, int size,
                                             int answered) {
     static std::string json;

@@ -3,10 +3,11 @@
 #include "table/table.hpp"
 #include "textio/textio.hpp"
 
+#include "module_io.hpp"
+
 #include <emscripten/emscripten.h>
 
 #include <string>
-#include <string_view>
 
 extern "C" {
 
@@ -20,14 +21,11 @@ EMSCRIPTEN_KEEPALIVE int ravitolTable(const char* packedNames, int size) {
     try {
         ravitol::console().write(ravitol::tableHeader());
         ravitol::console().flush();
-        std::string_view rest(packedNames, static_cast<std::size_t>(size));
-        while (!rest.empty()) {
-            const std::size_t end = rest.find('\0');
-            const ravitol::TableRow row = ravitol::makeTableRow(std::string(rest.substr(0, end)));
+        for (const std::string& name : ravitol::web::splitPacked(packedNames, size)) {
+            const ravitol::TableRow row = ravitol::makeTableRow(name);
             ravitol::console().write(row.text);
             ravitol::console().flush();
             problems += row.hasProblem ? 1 : 0;
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }
     } catch (const ravitol::RunError&) {
         return -1;

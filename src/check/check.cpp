@@ -79,11 +79,11 @@ std::string evidence(FileKind file, const Finding& finding) {
            std::to_string(finding.line) + ": " + finding.text;
 }
 
+}  // namespace
+
 bool mustChange(CheckState state) {
     return state != CheckState::inPlace && state != CheckState::notChecked;
 }
-
-}  // namespace
 
 std::string_view stateName(CheckState state) {
     switch (state) {
@@ -180,6 +180,16 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
     return results;
 }
 
+CheckCounts countResults(std::span<const CheckResult> results) {
+    CheckCounts counts{.lines = results.size()};
+    for (const CheckResult& result : results) {
+        counts.toChange += mustChange(result.state) ? 1U : 0U;
+        counts.notChecked += result.state == CheckState::notChecked ? 1U : 0U;
+    }
+    counts.inPlace = counts.lines - counts.toChange - counts.notChecked;
+    return counts;
+}
+
 bool allInPlace(std::span<const CheckResult> results) {
     return std::none_of(results.begin(), results.end(),
                         [](const CheckResult& result) { return mustChange(result.state); });
@@ -214,17 +224,11 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
                                         : std::string(SET_WITHOUT_TUNING_COUNT) +
                                               std::to_string(results.size()) + ".");
     } else {
-        const auto count = [&](auto test) {
-            return std::count_if(results.begin(), results.end(), test);
-        };
-        const auto notChecked =
-            count([](const CheckResult& result) { return result.state == CheckState::notChecked; });
-        const auto toChange =
-            count([](const CheckResult& result) { return mustChange(result.state); });
-        lines.push_back("Of the " + std::to_string(results.size()) + " recommended lines: " +
-                        std::to_string(std::ssize(results) - notChecked - toChange) +
-                        " in place, " + std::to_string(toChange) + " to change, " +
-                        std::to_string(notChecked) + " not checked.");
+        const CheckCounts counts = countResults(results);
+        lines.push_back("Of the " + std::to_string(counts.lines) +
+                        " recommended lines: " + std::to_string(counts.inPlace) + " in place, " +
+                        std::to_string(counts.toChange) + " to change, " +
+                        std::to_string(counts.notChecked) + " not checked.");
     }
     lines.emplace_back();
     return lines;

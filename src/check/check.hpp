@@ -87,6 +87,20 @@ struct CheckResult {
 std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
                                            std::span<const FileFindings> files);
 
+// Whether the state asks for a change to the files: anything but in place
+// and not checked.
+bool mustChange(CheckState state);
+
+// The tally the check section ends with.
+struct CheckCounts {
+    std::size_t lines = 0;
+    std::size_t inPlace = 0;
+    std::size_t toChange = 0;
+    std::size_t notChecked = 0;
+};
+
+CheckCounts countResults(std::span<const CheckResult> results);
+
 // True when every line checked is in place and nothing overrides one.
 bool allInPlace(std::span<const CheckResult> results);
 

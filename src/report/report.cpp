@@ -131,6 +131,22 @@ std::vector<std::string> copyBlock(const MemoryFigures& settings, CopyBlock bloc
     return lines;
 }
 
+std::vector<CopyPlace> copyPlaces(const MemoryFigures& settings) {
+    std::vector<CopyPlace> places;
+    if (recommendsTuning(settings)) {
+        for (std::size_t i = 0; i < RECOMMENDATIONS.size(); ++i) {
+            const Line& line = RECOMMENDATIONS[i];
+            if (line.block != CopyBlock::none) {
+                places.push_back({.block = line.block,
+                                  .line = i,
+                                  .column = line.lead.size(),
+                                  .length = copiedText(line, settings).size()});
+            }
+        }
+    }
+    return places;
+}
+
 std::string recommendationFor(const MemoryFigures& settings, std::uint32_t MemoryFigures::*figure) {
     for (const Line& line : RECOMMENDATIONS) {
         if (line.figure == figure) {

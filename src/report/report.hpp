@@ -4,6 +4,7 @@
 
 #include "figures/figures.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,20 @@ enum class CopyBlock { none, consoleCommands, ndsdbIni, serverOption };
 // option: the option alone), from the calculated settings; none when no
 // tuning is recommended.
 std::vector<std::string> copyBlock(const MemoryFigures& settings, CopyBlock block);
+
+// Where a copied text stands in the recommendations as printed: its line,
+// counted from 0 at the first line printRecommendations prints, and its
+// first column and length in bytes.
+struct CopyPlace {
+    CopyBlock block = CopyBlock::none;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::size_t length = 0;
+};
+
+// The places of every copied text, in the order printed; none when no
+// tuning is recommended.
+std::vector<CopyPlace> copyPlaces(const MemoryFigures& settings);
 
 // The copied text of the recommendation line that gives the figure, as
 // printed: "cache=100663296" for the DS cache (dsFootprint).

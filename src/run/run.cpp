@@ -80,11 +80,13 @@ Acquired acquireFigures(const std::string& argument, MemoryFigures& figures) {
 
 Advised advise(const std::string& argument) {
     Advised advised;
+    const std::uint64_t firstLine = console().linesWritten();
     advised.acquired = acquireFigures(argument, advised.figures);
     if (advised.acquired.outcome == Outcome::done) {
         advised.settings = advised.figures;
         showFigures(advised.settings);
         calculateSettings(advised.settings);
+        advised.recommendationsLine = console().linesWritten() - firstLine;
         printRecommendations(advised.settings);
     }
     return advised;

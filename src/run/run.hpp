@@ -7,6 +7,7 @@
 #include "figures/figures.hpp"
 #include "textio/textio.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -58,6 +59,9 @@ struct Advised {
     Acquired acquired;
     MemoryFigures figures;   // as acquired
     MemoryFigures settings;  // as the calculation leaves them
+    // The output line the recommendations start at, counted from 0 at the
+    // run's first.
+    std::uint64_t recommendationsLine = 0;
 };
 
 // The steps of a run on one report or on the keyboard: the figures, their

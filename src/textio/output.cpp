@@ -33,6 +33,7 @@ void ConsoleWriter::writeUnsigned(std::uint32_t n) {
 
 void ConsoleWriter::writeLine(std::string_view text) {
     line_.append(text).append("\r\n");
+    ++lines_;
     flush();
 }
 

@@ -50,9 +50,13 @@ public:
     // but the answer comes from a terminal, the prompt is shown on standard
     // error too, or the screen would stay blank.
     void prompt(std::string_view text);
+    // How many lines writeLine has ended, for a caller that says where in
+    // the output a line it printed stands.
+    std::uint64_t linesWritten() const { return lines_; }
 
 private:
     std::string line_;
+    std::uint64_t lines_ = 0;
 };
 
 ConsoleWriter& console();

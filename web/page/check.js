@@ -83,9 +83,7 @@ const RavitolCheck = (() => {
     }
 
     function verdict(outcome) {
-        const total = outcome.results.length;
-        const toChange = outcome.results.filter((result) => result.mustChange).length;
-        const unchecked = outcome.results.filter((result) => result.state === "notChecked").length;
+        const { lines: total, toChange, notChecked: unchecked } = outcome.counts;
         const notGiven = unchecked
             ? " " + unchecked + " of the " + total + " were not checked, as their files were not given."
             : "";

@@ -38,7 +38,7 @@
         const isReport = job.kind === "report";
         $("source-name").textContent = isReport ? "Report: " + report.shownName : "Figures typed in";
         const tuned = report.outcome === "advice";
-        RavitolOutput.show(report.stdout, tuned ? report.blocks : null, isReport ? report.shownName : null);
+        RavitolOutput.show(report.stdout, tuned ? report : null, isReport ? report.shownName : null);
         RavitolCheck.reset(job);
         if (tuned) {
             show("advice", "The settings for " + subject() + " are worked out.", report.stdout);

@@ -20,23 +20,25 @@ const RavitolOutput = (() => {
         return span;
     }
 
-    // blocks: the module's copy blocks, or null when the run gave no advice.
-    function show(output, blocks, name) {
+    // advice: the module's report of a run that gave advice (its copy
+    // blocks and where each stands in the output), or null.
+    function show(output, advice, name) {
         bytes = output;
         downloadName = fileName(name);
         const pre = $("output");
         pre.replaceChildren();
-        const whole = new Set(blocks ? [...blocks.consoleCommands, ...blocks.ndsdbIni] : []);
+        const blocks = advice ? advice.blocks : null;
+        const places = new Map((advice ? advice.copyPlaces : []).map((place) => [place.line, place]));
         const option = blocks && blocks.serverOption.length ? blocks.serverOption[0] : null;
         const lines = latin1.decode(output).split("\r\n");
         lines.forEach((line, index) => {
             const end = index < lines.length - 1 ? "\n" : "";
-            const at = option ? line.indexOf(option) : -1;
-            if (whole.has(line)) {
-                pre.append(mark(line, "mark"), end);
-            } else if (at >= 0) {
+            const place = places.get(index);
+            if (place) {
+                const to = place.column + place.length;
                 // The option is kept on one line, never broken at its hyphen.
-                pre.append(line.slice(0, at), mark(option, "mark option"), line.slice(at + option.length) + end);
+                const marked = mark(line.slice(place.column, to), place.block === "serverOption" ? "mark option" : "mark");
+                pre.append(...[line.slice(0, place.column), marked, line.slice(to) + end].filter((piece) => piece !== ""));
             } else {
                 pre.append(line + end);
             }

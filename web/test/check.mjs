@@ -41,6 +41,12 @@ for (const name of fs.readdirSync(casesDir)) {
     assert.equal(outcome.ok, 1, name);
     assert.equal(outcome.status, ran.status, name);
     assert.equal(outcome.allInPlace, status === 0 ? 1 : 0, name);
+    const { lines, inPlace, toChange, notChecked } = outcome.counts;
+    if (outcome.tuning) {
+        const tally = `Of the ${lines} recommended lines: ${inPlace} in place, ${toChange} to change, ${notChecked} not checked.`;
+        assert.ok(printed.includes(tally), `${name}: the run did not print ${JSON.stringify(tally)}`);
+    }
+    assert.equal(lines, outcome.results.length, name);
     for (const result of outcome.results) {
         const block = `${result.file}: ${result.recommended}\r\n  ${result.stateText}`;
         assert.ok(printed.includes(block), `${name}: the run did not print ${JSON.stringify(block)}`);

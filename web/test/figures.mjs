@@ -2,8 +2,8 @@
 // case of one report or "/i": the job prints the console's bytes and ends
 // with its status, and what it says of the run agrees with them (the
 // outcome, the figure a failed scan lacks, the copy blocks as lines of the
-// output, the settings as printed). Also checks the form's reading of a
-// field, which is the keyboard entry's.
+// output and where each stands in it, the settings as printed). Also checks
+// the form's reading of a field, which is the keyboard entry's.
 // Usage: node figures.mjs BUILD_DIR
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -105,6 +105,10 @@ for (const group of fs.readdirSync(casesDir)) {
                     assert.ok(lines.includes(line), line);
                 }
                 assert.deepEqual(serverOption, tuned ? [/"(-u\d+)"/.exec(text)[1]] : []);
+                // Each copy place holds its block's text, in the order printed.
+                const placed = job.copyPlaces ? job.copyPlaces.map((place) => [place.block, lines[place.line].substr(place.column, place.length)]) : [];
+                const blockLines = (block) => job.blocks[block].map((line) => [block, line]);
+                assert.deepEqual(placed, [...blockLines("consoleCommands"), ...blockLines("ndsdbIni"), ...blockLines("serverOption")]);
                 if (tuned) {
                     const { uas, ...settingLines } = job.lines;
                     for (const line of Object.values(settingLines)) {
