@@ -59,29 +59,6 @@ bool isHiddenControl(char32_t code) {
            (code >= 0x2066 && code <= 0x2069);
 }
 
-std::string hiddenControlsMarked(std::string_view name) {
-    std::string shown;
-    shown.reserve(name.size());
-    for (std::size_t at = 0; at < name.size();) {
-        const Utf8Character character = characterAt(name, at);
-        if (character.length == 0) {
-            // A byte of another encoding is shown as it is, but a raw C1
-            // byte is a control to an 8-bit terminal.
-            const auto byte = static_cast<unsigned char>(name[at]);
-            shown += byte >= 0x80 && byte <= 0x9F ? '?' : name[at];
-            ++at;
-            continue;
-        }
-        if (isHiddenControl(character.code)) {
-            shown += '?';
-        } else {
-            shown.append(name.substr(at, character.length));
-        }
-        at += character.length;
-    }
-    return shown;
-}
-
 }  // namespace
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
@@ -108,8 +85,34 @@ bool expandWildcards(const std::string& argument, std::vector<std::string>& name
     return true;
 }
 
+std::string shownText(std::string_view text, OtherBytes otherBytes) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Character character = characterAt(text, at);
+        if (character.length == 0) {
+            // A byte of another encoding is kept for a console that may
+            // show it, but a raw C1 byte is a control to an 8-bit terminal.
+            const auto byte = static_cast<unsigned char>(text[at]);
+            const bool marked = otherBytes == OtherBytes::marked || (byte >= 0x80 && byte <= 0x9F);
+            shown += marked ? '?' : text[at];
+            ++at;
+            continue;
+        }
+        if (character.code < 32 || character.code == 127 || isHiddenControl(character.code)) {
+            shown += '?';
+        } else {
+            shown.append(text.substr(at, character.length));
+        }
+        at += character.length;
+    }
+    return shown;
+}
+
 std::string nameForConsole(std::string_view name) {
-    std::string shown = platform::toConsoleCodePage(hiddenControlsMarked(name));
+    // The code page may give a character a control's byte (code page 437
+    // writes U+263A as 0x01), so the controls are looked for once more.
+    std::string shown = platform::toConsoleCodePage(shownText(name));
     for (char& c : shown) {
         auto code = static_cast<unsigned char>(c);
         if (code < 32 || code == 127) {
