@@ -61,6 +61,10 @@ std::string_view stateKey(CheckState state) {
             return "notChecked";
         case CheckState::setWithoutTuning:
             return "setWithoutTuning";
+        case CheckState::optional:
+            return "optional";
+        case CheckState::notRun:
+            return "notRun";
     }
     return {};
 }
@@ -83,7 +87,8 @@ void addFinding(std::string& json, const Finding& finding) {
 }
 
 std::string describe(const ravitol::MemoryFigures& settings,
-                     const std::vector<ravitol::CheckResult>& results) {
+                     const std::vector<ravitol::CheckResult>& results,
+                     const std::vector<std::string>& notes) {
     const bool inPlace = ravitol::allInPlace(results);
     std::string json = "{\"ok\":1,\"status\":";
     json += std::to_string(ravitol::exitStatusOf(inPlace ? ravitol::CheckOutcome::allInPlace
@@ -116,7 +121,21 @@ std::string describe(const ravitol::MemoryFigures& settings,
         addFinding(json, result.found);
         json += ",\"override\":";
         addFinding(json, result.override);
-        json += '}';
+        json += ",\"serverLines\":[";
+        for (const Finding& line : result.serverLines) {
+            if (json.back() != '[') {
+                json += ',';
+            }
+            addFinding(json, line);
+        }
+        json += "]}";
+    }
+    json += "],\"notes\":[";
+    for (const std::string& note : notes) {
+        if (json.back() != '[') {
+            json += ',';
+        }
+        addString(json, note);
     }
     return json + "]}";
 }
@@ -154,7 +173,8 @@ std::string check(bool fromKeyboard, std::string report, std::string_view packed
     if (!findings) {
         return failure(ravitol::exitStatusOf(ravitol::CheckOutcome::filesUnreadable), "files");
     }
-    return describe(figures, ravitol::compareWithAdvice(figures, *findings));
+    return describe(figures, ravitol::compareWithAdvice(figures, *findings),
+                    ravitol::checkNotes(figures, *findings));
 }
 
 }  // namespace
@@ -168,7 +188,9 @@ extern "C" {
 // there is nothing to compare; otherwise "tuning", "allInPlace" and a result
 // per line: its file, the recommended line, the setting and its value, the
 // state (key, words, the detail the console prints after them, whether it
-// must change) and the lines found. Messages go to standard error.
+// must change) and the lines found (the server lines behind it among them),
+// and "notes": what the check could not see, in the console's words.
+// Messages go to standard error.
 EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* report, int reportSize,
                                               const char* files, int filesSize) {
     static std::string json;

@@ -59,6 +59,48 @@ bool isHiddenControl(char32_t code) {
            (code >= 0x2066 && code <= 0x2069);
 }
 
+char foldedCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether a name matches a pattern of '*' (any run) and '?' (any one
+// character, or byte of a name not in UTF-8), without regard to ASCII case.
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t starAt = std::string_view::npos;
+    std::size_t resumeAt = 0;
+    const auto step = [&](std::size_t at) {
+        const std::size_t length = characterAt(name, at).length;
+        return length == 0 ? 1 : length;
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += step(n);
+        } else if (p < pattern.size() && foldedCase(pattern[p]) == foldedCase(name[n])) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            resumeAt += step(resumeAt);
+            n = resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+std::string_view lastPart(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/:");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
@@ -81,6 +123,12 @@ bool expandWildcards(const std::string& argument, std::vector<std::string>& name
         return false;
     }
     names = platform::matchWildcards(argument);
+    // Windows matches a pattern against a file's short 8.3 name too, so
+    // "*.txt" would take "notes.txtold" (NOTES~1.TXT); only the long name
+    // counts.
+    std::erase_if(names, [&](const std::string& name) {
+        return !matchesPattern(lastPart(name), lastPart(argument));
+    });
     std::sort(names.begin(), names.end());
     return true;
 }
