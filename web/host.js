@@ -170,6 +170,10 @@ function ravitolRunner(instance) {
         // figures) and the server's files: see web/module_check.cpp. The
         // messages the run gave are its stderr (text); the scan's output is
         // not kept.
+        // A name as the console shows it.
+        shownName(name) {
+            return withBytes(asBytes(name), (address, size) => instance.UTF8ToString(instance._ravitolShownName(address, size)));
+        },
         check(fromKeyboard, name, files, source) {
             const packed = joined(files.map((file) => joined([asBytes(file), new Uint8Array(1)])));
             const err = [];

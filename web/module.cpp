@@ -192,6 +192,14 @@ EMSCRIPTEN_KEEPALIVE const char* ravitolJob(int fromKeyboard, const char* name, 
     return json.c_str();
 }
 
+// A name as the console shows it (control characters as '?'), for a name the
+// page shows without a run, such as a report too large to read.
+EMSCRIPTEN_KEEPALIVE const char* ravitolShownName(const char* name, int size) {
+    static std::string shown;
+    shown = ravitol::nameForConsole(std::string_view(name, static_cast<std::size_t>(size)));
+    return shown.c_str();
+}
+
 // The five figures as the keyboard entry reads the lines on standard input,
 // as JSON. The caller mutes the output (the prompts).
 EMSCRIPTEN_KEEPALIVE const char* ravitolReadFigures() {

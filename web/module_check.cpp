@@ -39,16 +39,17 @@ std::string_view stateKey(CheckState state) {
             return "notChecked";
         case CheckState::setWithoutTuning:
             return "setWithoutTuning";
+        case CheckState::optional:
+            return "optional";
+        case CheckState::notRun:
+            return "notRun";
     }
     return {};
 }
 
 // Every text of the comparison goes by the byte rule: the lines and values
 // come from the server's files as read.
-Json& finding(Json& json, std::string_view name, const Finding& found) {
-    if (found.what == Finding::What::nothing) {
-        return json.null(name);
-    }
+Json lineFound(const Finding& found) {
     Json inner;
     inner.number("line", static_cast<std::int64_t>(found.line)).bytes("text", found.text);
     if (found.what == Finding::What::value) {
@@ -56,7 +57,14 @@ Json& finding(Json& json, std::string_view name, const Finding& found) {
     } else {
         inner.null("value");
     }
-    return json.object(name, inner);
+    return inner;
+}
+
+Json& finding(Json& json, std::string_view name, const Finding& found) {
+    if (found.what == Finding::What::nothing) {
+        return json.null(name);
+    }
+    return json.object(name, lineFound(found));
 }
 
 std::string describe(const Comparison& comparison) {
@@ -76,6 +84,11 @@ std::string describe(const Comparison& comparison) {
             .flag("mustChange", ravitol::mustChange(result.state));
         finding(json, "found", result.found);
         finding(json, "override", result.override);
+        std::vector<Json> serverLines;
+        for (const Finding& line : result.serverLines) {
+            serverLines.push_back(lineFound(line));
+        }
+        json.objects("serverLines", serverLines);
     }
     Json tally;
     tally.number("lines", static_cast<std::int64_t>(counts.lines))
@@ -89,6 +102,7 @@ std::string describe(const Comparison& comparison) {
         .flag("allInPlace", comparison.outcome == ravitol::Outcome::done)
         .object("counts", tally)
         .objects("results", results)
+        .texts("notes", comparison.notes)
         .done();
 }
 
@@ -129,7 +143,9 @@ extern "C" {
 // the check section ends with (lines, inPlace, toChange, notChecked) and a
 // result per line: its file, the recommended line, the setting and its value,
 // the state (key, words, the detail the console prints after them, whether it
-// must change) and the lines found. Messages go to standard error.
+// must change) and the lines found (the server lines behind it among them),
+// and "notes": what the check could not see, in the console's words.
+// Messages go to standard error.
 EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* report, int reportSize,
                                               const char* files, int filesSize) {
     static std::string json;

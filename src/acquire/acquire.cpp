@@ -142,7 +142,7 @@ std::string describeSearch(const Search& search) {
 // A quiet scan keeps its failure for its caller; a console run prints it.
 void reportFailure(ScanVoice voice, std::string_view subject, std::string_view problem,
                    ScanResult& result) {
-    result.problem = std::string(subject) + ": " + std::string(problem);
+    result.problem = problem;
     if (voice == ScanVoice::console) {
         reportError(subject, problem);
     }
@@ -220,7 +220,7 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
         if (voice == ScanVoice::console) {
             throw;
         }
-        result.problem = error.subject() + ": " + error.problem();
+        result.problem = error.problem();
         result.allFound = false;
     }
     scanner.closeReport();

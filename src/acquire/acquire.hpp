@@ -33,7 +33,7 @@ struct ScanResult {
     // Which figures were found, in the order of FIGURE_LABELS.
     std::array<bool, FIGURE_LABELS.size()> found{};
     // Why the scan failed, in the words of the console's message after
-    // "ravitol: ".
+    // "ravitol: " and the report's name.
     std::string problem;
     // When the scan failed for want of a figure: that figure's name, as
     // the message gives it ("user address space").

@@ -113,14 +113,9 @@ std::uint32_t parseUnsignedToken(std::string_view token) {
         radix = 8;
         digits.remove_prefix(1);
     }
-    // A refused answer is shown as names are: a control character or a byte
-    // the terminal might take for one becomes '?'.
-    std::string shown(token);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 0x7F) {
-            c = '?';
-        }
-    }
+    // A refused answer is shown as names are: a control character
+    // becomes '?'.
+    const std::string shown = shownText(token);
     const std::string subject = "\"" + shown + "\"";
     if (digits.empty()) {
         throw RunError(subject, "invalid number");

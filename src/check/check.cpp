@@ -27,8 +27,17 @@ constexpr std::string_view OVERRIDDEN = "overridden";
 constexpr std::string_view NOT_UNDERSTOOD = "not understood";
 constexpr std::string_view NOT_CHECKED = "not checked";
 constexpr std::string_view SET_WITHOUT_TUNING = "set although no tuning is recommended";
+constexpr std::string_view OPTIONAL = "optional";
+constexpr std::string_view NOT_RUN = "not run";
 constexpr std::string_view SET_WITHOUT_TUNING_COUNT =
     "Settings set although no tuning is recommended: ";
+
+constexpr std::string_view NO_AUTOEXEC_NCF =
+    "Overrides were not checked: no autoexec.ncf given, which the server runs after "
+    "startup.ncf.";
+constexpr std::string_view NO_AUTOEXEC_BAT =
+    "The server line was not checked: no autoexec.bat given, so whether the server runs "
+    "startup.ncf and autoexec.ncf is not known.";
 
 constexpr std::string_view FOUR_KINDS =
     "give the report (or /i), then at most one of each of the server's files, known by how "
@@ -60,6 +69,16 @@ std::string adviceLine(const check::Setting& setting, std::string_view value) {
 }
 
 CheckState stateOf(const Finding& found, const check::Setting& setting, std::string_view value) {
+    // Whether the server runs the line at all comes before what it says.
+    switch (found.runs) {
+        case Finding::Runs::afterEndMark:
+            return CheckState::notUnderstood;
+        case Finding::Runs::askedRunByDefault:
+        case Finding::Runs::askedNotRunByDefault:
+            return CheckState::optional;
+        case Finding::Runs::always:
+            break;
+    }
     switch (found.what) {
         case Finding::What::nothing:
         case Finding::What::noOption:
@@ -72,6 +91,56 @@ CheckState stateOf(const Finding& found, const check::Setting& setting, std::str
     }
     return check::sameValue(setting.rule, found.value, value) ? CheckState::inPlace
                                                               : CheckState::differs;
+}
+
+// The -u option is in place only when every line that can start the server
+// gives it; otherwise the first line that does not decides the state.
+void compareServerLines(CheckResult& result, const FileFindings& bat,
+                        const check::Setting& setting) {
+    const std::vector<ServerLine>& lines = bat.serverLines;
+    result.serverLineCount = lines.size();
+    if (lines.empty()) {
+        result.state = CheckState::missing;
+        return;
+    }
+    result.found = lines.front().option;
+    result.state = CheckState::inPlace;
+    for (const ServerLine& line : lines) {
+        const CheckState state = stateOf(line.option, setting, result.value);
+        if (state != CheckState::inPlace) {
+            result.found = line.option;
+            result.state = state;
+            break;
+        }
+    }
+    if (lines.size() > 1) {
+        for (const ServerLine& line : lines) {
+            result.serverLines.push_back(line.option);
+        }
+    }
+}
+
+// The first server line that keeps startup.ncf from running (-ns, or -s
+// with another file); nothing when every line runs it.
+const ServerLine* lineNotRunningStartupNcf(const FileFindings* bat) {
+    if (bat == nullptr) {
+        return nullptr;
+    }
+    for (const ServerLine& line : bat->serverLines) {
+        if (line.noStartupNcf ||
+            (!line.startupFile.empty() && fileKindOf(line.startupFile) != FileKind::startupNcf)) {
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the server may run autoexec.ncf: not when every server line
+// says -na (or -ns).
+bool mayRunAutoexecNcf(const FileFindings* bat) {
+    return bat == nullptr || bat->serverLines.empty() ||
+           std::any_of(bat->serverLines.begin(), bat->serverLines.end(),
+                       [](const ServerLine& line) { return !line.noAutoexecNcf; });
 }
 
 std::string evidence(FileKind file, const Finding& finding) {
@@ -101,33 +170,67 @@ std::string_view stateName(CheckState state) {
             return NOT_CHECKED;
         case CheckState::setWithoutTuning:
             return SET_WITHOUT_TUNING;
+        case CheckState::optional:
+            return OPTIONAL;
+        case CheckState::notRun:
+            return NOT_RUN;
     }
     return {};
 }
 
 std::string stateDetail(const CheckResult& result) {
     const std::string file(fileKindName(result.file));
+    std::string detail;
     switch (result.state) {
+        case CheckState::inPlace:
+            if (result.serverLineCount > 1) {
+                return ": on each of the " + std::to_string(result.serverLineCount) +
+                       " lines that can start the server";
+            }
+            return "";
         case CheckState::differs:
-            return ": " + result.found.value + " found";
+            detail = ": " + result.found.value + " found";
+            break;
         case CheckState::missing:
             if (result.file != FileKind::autoexecBat) {
                 return ": not set in " + file;
             }
-            return result.found.what == Finding::What::noOption
-                       ? ": the server line has no -u option"
-                       : ": no server line (first word SERVER or SERVER.EXE) in autoexec.bat";
+            detail = result.serverLineCount > 0
+                         ? ": the server line has no -u option"
+                         : ": no line of autoexec.bat starts the server (SERVER or SERVER.EXE)";
+            break;
         case CheckState::overridden:
             return ": set again in autoexec.ncf, which the server runs after startup.ncf";
         case CheckState::notUnderstood:
-            return result.found.what == Finding::What::cutShort
-                       ? ": the line is 255 characters or longer and may have been cut"
-                       : ": the value cannot be read";
+            if (result.found.runs == Finding::Runs::afterEndMark) {
+                detail =
+                    ": the line follows the end-of-file mark (Ctrl-Z), which the server may "
+                    "or may not read past";
+            } else {
+                detail = result.found.what == Finding::What::cutShort
+                             ? ": the line is 255 characters or longer and may have been cut"
+                             : ": the value cannot be read";
+            }
+            break;
         case CheckState::notChecked:
             return ": no " + file + " given";
-        default:
+        case CheckState::optional:
+            return result.found.runs == Finding::Runs::askedNotRunByDefault
+                       ? ": asked at boot (?N), and not run unless the answer is yes"
+                       : ": asked at boot (?), and run after a pause unless the answer is no";
+        case CheckState::notRun:
+            return result.runsInstead.empty()
+                       ? ": the server line (-ns) runs neither startup.ncf nor autoexec.ncf"
+                       : ": the server line (-s) runs " + result.runsInstead +
+                             " in place of startup.ncf";
+        case CheckState::setWithoutTuning:
             return "";
     }
+    if (result.serverLineCount > 1) {
+        detail += " (line " + std::to_string(result.found.line) + ", one of the " +
+                  std::to_string(result.serverLineCount) + " lines that can start the server)";
+    }
+    return detail;
 }
 
 std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
@@ -148,13 +251,19 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
                                        .value = {},
                                        .state = CheckState::setWithoutTuning,
                                        .found = found,
-                                       .override = {}});
+                                       .override = {},
+                                       .serverLines = {},
+                                       .serverLineCount = 0,
+                                       .runsInstead = {}});
                 }
             }
         }
         return results;
     }
-    const FileFindings* runsLater = byKind[static_cast<std::size_t>(FileKind::autoexecNcf)];
+    const FileFindings* bat = byKind[static_cast<std::size_t>(FileKind::autoexecBat)];
+    const FileFindings* runsLater =
+        mayRunAutoexecNcf(bat) ? byKind[static_cast<std::size_t>(FileKind::autoexecNcf)] : nullptr;
+    const ServerLine* notRunning = lineNotRunningStartupNcf(bat);
     for (std::size_t i = 0; i < SETTINGS.size(); ++i) {
         const check::Setting& setting = SETTINGS[i];
         const std::string value = recommendedValue(setting, settings);
@@ -167,12 +276,20 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
         if (own != nullptr) {
             result.found = own->settings[i];
         }
-        if (setting.file == FileKind::startupNcf && runsLater != nullptr &&
-            runsLater->settings[i].what != Finding::What::nothing) {
+        if (setting.file == FileKind::startupNcf && notRunning != nullptr) {
+            result.state = CheckState::notRun;
+            result.serverLines.push_back(notRunning->option);
+            if (!notRunning->noStartupNcf) {
+                result.runsInstead = shownText(notRunning->startupFile);
+            }
+        } else if (setting.file == FileKind::startupNcf && runsLater != nullptr &&
+                   runsLater->settings[i].what != Finding::What::nothing) {
             result.override = runsLater->settings[i];
             result.state = CheckState::overridden;
         } else if (own == nullptr) {
             result.state = CheckState::notChecked;
+        } else if (setting.file == FileKind::autoexecBat) {
+            compareServerLines(result, *own, setting);
         } else {
             result.state = stateOf(result.found, setting, value);
         }
@@ -190,6 +307,34 @@ CheckCounts countResults(std::span<const CheckResult> results) {
     return counts;
 }
 
+std::vector<std::string> checkNotes(const MemoryFigures& settings,
+                                    std::span<const FileFindings> files) {
+    std::array<const FileFindings*, FILE_KIND_COUNT> byKind{};
+    for (const FileFindings& file : files) {
+        byKind[static_cast<std::size_t>(file.kind)] = &file;
+    }
+    const FileFindings* bat = byKind[static_cast<std::size_t>(FileKind::autoexecBat)];
+    std::vector<std::string> notes;
+    if (recommendsTuning(settings)) {
+        if (byKind[static_cast<std::size_t>(FileKind::autoexecNcf)] == nullptr &&
+            mayRunAutoexecNcf(bat)) {
+            notes.emplace_back(NO_AUTOEXEC_NCF);
+        }
+        if (bat == nullptr) {
+            notes.emplace_back(NO_AUTOEXEC_BAT);
+        }
+    }
+    for (const FileFindings& file : files) {
+        if (file.textAfterEndMark) {
+            notes.push_back(std::string(fileKindName(file.kind)) +
+                            ": lines follow the end-of-file mark (Ctrl-Z) on line " +
+                            std::to_string(file.endMarkLine) +
+                            "; the server may or may not read them.");
+        }
+    }
+    return notes;
+}
+
 bool allInPlace(std::span<const CheckResult> results) {
     return std::none_of(results.begin(), results.end(),
                         [](const CheckResult& result) { return mustChange(result.state); });
@@ -199,7 +344,8 @@ namespace {
 
 // The check section as printed, one string a line, without line ends.
 std::vector<std::string> describeCheck(const MemoryFigures& settings,
-                                       std::span<const CheckResult> results) {
+                                       std::span<const CheckResult> results,
+                                       std::span<const std::string> notes) {
     const bool tuning = recommendsTuning(settings);
     std::vector<std::string> lines{"", std::string(tuning ? HEADING : NO_TUNING_HEADING)};
     std::optional<FileKind> group;
@@ -211,11 +357,17 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
         lines.push_back(std::string(fileKindName(result.file)) + ": " + result.line);
         lines.push_back(std::string(INDENT) + std::string(stateName(result.state)) +
                         stateDetail(result));
-        if (result.found.what != Finding::What::nothing) {
+        // Several server lines are shown together, the deciding one among them.
+        const bool foundAmongServerLines =
+            result.file == FileKind::autoexecBat && !result.serverLines.empty();
+        if (result.found.what != Finding::What::nothing && !foundAmongServerLines) {
             lines.push_back(evidence(result.file, result.found));
         }
         if (result.override.what != Finding::What::nothing) {
             lines.push_back(evidence(FileKind::autoexecNcf, result.override));
+        }
+        for (const Finding& serverLine : result.serverLines) {
+            lines.push_back(evidence(FileKind::autoexecBat, serverLine));
         }
     }
     lines.emplace_back();
@@ -230,6 +382,7 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
                         std::to_string(counts.toChange) + " to change, " +
                         std::to_string(counts.notChecked) + " not checked.");
     }
+    lines.insert(lines.end(), notes.begin(), notes.end());
     lines.emplace_back();
     return lines;
 }
@@ -269,37 +422,14 @@ std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::stri
     return files;
 }
 
-std::optional<std::vector<FileFindings>> readServerFiles(std::span<const ServerFile> files) {
-    std::vector<FileFindings> findings;
-    for (const ServerFile& file : files) {
-        TextReader reader;
-        if (!reader.openFile(file.name)) {
-            reportError(nameForConsole(file.name),
-                        std::string(CANNOT_OPEN) + reader.whyNotOpened());
-            return std::nullopt;
-        }
-        FileFindings& found = findings.emplace_back(FileFindings{.kind = file.kind});
-        while (!reader.atEnd()) {
-            const std::string_view line = reader.readLine();
-            // Text files hold no NUL; a file that does is not the one meant,
-            // and what it seems to say cannot be trusted.
-            if (line.find('\0') != std::string_view::npos) {
-                reportError(nameForConsole(file.name), "holds a NUL byte: not a text file");
-                return std::nullopt;
-            }
-            takeFileLine(found, line);
-        }
-    }
-    return findings;
-}
-
 CheckOutcome checkServerFiles(const MemoryFigures& settings, std::span<const ServerFile> files) {
     const std::optional<std::vector<FileFindings>> findings = readServerFiles(files);
     if (!findings) {
         return CheckOutcome::filesUnreadable;
     }
     const std::vector<CheckResult> results = compareWithAdvice(settings, *findings);
-    for (const std::string& line : describeCheck(settings, results)) {
+    for (const std::string& line :
+         describeCheck(settings, results, checkNotes(settings, *findings))) {
         console().writeLine(line);
     }
     return allInPlace(results) ? CheckOutcome::allInPlace : CheckOutcome::mustChange;

@@ -30,7 +30,9 @@ std::string_view fileKindName(FileKind kind);
 // and the -u option of the server line.
 inline constexpr std::size_t SETTING_COUNT = 13;
 
-// What a file holds for one setting: the line that counts.
+// What a file holds for one setting: the line that counts. Enough of the
+// line is kept for an edit that puts the recommended value in its place:
+// its number, the line as read and where the value stands in it.
 struct Finding {
     enum class What {
         nothing,     // no line names it
@@ -39,10 +41,28 @@ struct Finding {
         cutShort,    // a line names it, but is too long to have been read whole
         noOption,    // autoexec.bat: a server line without -u
     };
+    // Whether the server runs the line: an .ncf line starting with "?" (or
+    // "?Y") is asked about at boot and run after a pause unless refused, one
+    // starting with "?N" is not run unless accepted, and a line after the
+    // end-of-file mark may not be read at all.
+    enum class Runs { always, askedRunByDefault, askedNotRunByDefault, afterEndMark };
     What what = What::nothing;
-    std::uint64_t line = 0;  // counted from 1
-    std::string text;        // the line, control characters shown as '?'
-    std::string value;       // as written, for What::value
+    Runs runs = Runs::always;
+    std::uint64_t line = 0;   // counted from 1
+    std::string text;         // the line, as shownText shows it
+    std::string raw;          // the line as read, at most 255 characters
+    std::size_t valueAt = 0;  // where `value` stands in `raw`
+    std::string value;        // as written, for What::value
+};
+
+// A line of autoexec.bat that can start the server, and what its switches
+// tell the server to run.
+struct ServerLine {
+    Finding option;              // its -u option (What::noOption without one)
+    bool conditional = false;    // after an IF
+    bool noStartupNcf = false;   // -ns: neither startup.ncf nor autoexec.ncf
+    bool noAutoexecNcf = false;  // -na (or -ns)
+    std::string startupFile;     // -s: the file run in place of startup.ncf
 };
 
 // What one file holds, taken a line at a time by takeFileLine.
@@ -50,13 +70,21 @@ struct FileFindings {
     FileKind kind = FileKind::startupNcf;
     std::uint64_t lines = 0;
     // By the setting's place in the advice; autoexec.ncf uses the places of
-    // the SET commands.
+    // the SET commands. For autoexec.bat, the first server line's -u.
     std::array<Finding, SETTING_COUNT> settings{};
+    // autoexec.bat: every line that can start the server, in file order.
+    std::vector<ServerLine> serverLines;
+    // The line of the end-of-file mark (Ctrl-Z), 0 without one, and whether
+    // anything but blanks follows it.
+    std::uint64_t endMarkLine = 0;
+    bool textAfterEndMark = false;
 };
 
-// Takes the next line of the file (without its line end) into its findings,
-// by the syntax of the file's kind. Pure.
+// Takes a line of the file (without its line end) into its findings, by the
+// syntax of the file's kind: the next line, or the line of the given number
+// (the rest of a line after its end-of-file mark keeps its number). Pure.
 void takeFileLine(FileFindings& file, std::string_view line);
+void takeFileLine(FileFindings& file, std::string_view line, std::uint64_t number);
 
 enum class CheckState {
     inPlace,
@@ -66,6 +94,8 @@ enum class CheckState {
     notUnderstood,
     notChecked,        // its file was not given
     setWithoutTuning,  // no tuning is recommended, yet the file sets it
+    optional,          // a "?" line: the server asks at boot whether to run it
+    notRun,            // the server line runs no startup.ncf, or another file
 };
 
 struct CheckResult {
@@ -78,6 +108,12 @@ struct CheckResult {
     CheckState state = CheckState::notChecked;
     Finding found;     // in the file the line belongs in
     Finding override;  // in autoexec.ncf
+    // The server lines behind the state: for -u, every line that can start
+    // the server when there are several; for "not run", the line whose
+    // switches keep startup.ncf from running.
+    std::vector<Finding> serverLines;
+    std::size_t serverLineCount = 0;  // the lines of autoexec.bat that can start the server
+    std::string runsInstead;          // "not run" by -s: the file the server runs
 };
 
 // The comparison: the settings as the calculation left them against the
@@ -100,6 +136,11 @@ struct CheckCounts {
 };
 
 CheckCounts countResults(std::span<const CheckResult> results);
+
+// What the check could not see or could not be sure of, in words: files not
+// given, and lines after an end-of-file mark.
+std::vector<std::string> checkNotes(const MemoryFigures& settings,
+                                    std::span<const FileFindings> files);
 
 // True when every line checked is in place and nothing overrides one.
 bool allInPlace(std::span<const CheckResult> results);

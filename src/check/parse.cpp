@@ -62,19 +62,6 @@ std::string normalName(std::string_view text) {
     return name;
 }
 
-// A line of a file as the check section shows it: a control character could
-// break the section's lines or send escapes to the terminal.
-std::string shownLine(std::string_view line) {
-    std::string shown(line);
-    for (char& c : shown) {
-        auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
 bool isComment(std::string_view text) {
     return text.starts_with('#') || text.starts_with(';') ||
            sameIgnoringCase(firstWord(text), "rem");
@@ -92,15 +79,26 @@ bool isReadable(std::string_view value, ValueRule rule) {
     return false;
 }
 
-void note(Finding& finding, Finding::What what, const FileFindings& file, std::string_view line,
-          std::string_view value = {}) {
-    finding = Finding{
-        .what = what, .line = file.lines, .text = shownLine(line), .value = std::string(value)};
+Finding::Runs runsOf(const FileFindings& file, Finding::Runs asked) {
+    return file.endMarkLine != 0 ? Finding::Runs::afterEndMark : asked;
+}
+
+void note(Finding& finding, Finding::What what, const FileFindings& file, Finding::Runs runs,
+          std::string_view line, std::string_view value = {}) {
+    finding =
+        Finding{.what = what,
+                .runs = runs,
+                .line = file.lines,
+                .text = shownText(line),
+                .raw = std::string(line),
+                .valueAt = value.empty() ? 0 : static_cast<std::size_t>(value.data() - line.data()),
+                .value = std::string(value)};
 }
 
 // "name = value", of a SET line after its SET or of an _ndsdb.ini line. The
 // last line that names a setting is the one that counts.
-void takeAssignment(FileFindings& file, std::string_view text, std::string_view line) {
+void takeAssignment(FileFindings& file, std::string_view text, std::string_view line,
+                    Finding::Runs runs) {
     const std::size_t equals = text.find('=');
     const std::string name = normalName(text.substr(0, equals));
     for (std::size_t i = 0; i < SETTINGS.size(); ++i) {
@@ -113,54 +111,153 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
             // "SET auto tune server memory off" names the setting without
             // giving it a value that can be read.
             if (name == setting.name || name.starts_with(std::string(setting.name) + ' ')) {
-                note(finding, Finding::What::unreadable, file, line);
+                note(finding, Finding::What::unreadable, file, runs, line);
             }
         } else if (name == setting.name) {
             const std::string_view value = trimmed(text.substr(equals + 1));
             if (line.size() >= REPORT_LINE_MAX) {
-                note(finding, Finding::What::cutShort, file, line);
+                note(finding, Finding::What::cutShort, file, runs, line);
             } else if (isReadable(value, setting.rule)) {
-                note(finding, Finding::What::value, file, line, value);
+                note(finding, Finding::What::value, file, runs, line, value);
             } else {
-                note(finding, Finding::What::unreadable, file, line);
+                note(finding, Finding::What::unreadable, file, runs, line);
             }
         }
     }
 }
 
-// The first line whose first word is SERVER or SERVER.EXE, with or without
-// a path, starts the server: the lines after it run only once it is down.
+// The next word, a quoted one ("C:\NW SERVER\SERVER.EXE") up to its closing
+// quote; the text must not start with a blank.
+std::string_view nextWord(std::string_view text) {
+    if (text.starts_with('"')) {
+        const std::size_t close = text.find('"', 1);
+        return text.substr(0, close == std::string_view::npos ? text.size() : close + 1);
+    }
+    return firstWord(text);
+}
+
+std::string_view afterWord(std::string_view text, std::string_view word) {
+    return trimmed(text.substr(word.size()));
+}
+
+// Drops what can stand before a command on a batch line: an "@", a CALL and
+// the conditions of IF (IF [NOT] EXIST name, IF [NOT] ERRORLEVEL n,
+// IF [NOT] a==b). Says whether an IF was among them.
+bool dropCommandPrefix(std::string_view& text) {
+    bool conditional = false;
+    for (;;) {
+        if (text.starts_with('@')) {
+            text = trimmed(text.substr(1));
+            continue;
+        }
+        const std::string_view word = firstWord(text);
+        if (sameIgnoringCase(word, "call")) {
+            text = afterWord(text, word);
+        } else if (sameIgnoringCase(word, "if")) {
+            conditional = true;
+            text = afterWord(text, word);
+            if (sameIgnoringCase(firstWord(text), "not")) {
+                text = afterWord(text, firstWord(text));
+            }
+            const std::string_view test = nextWord(text);
+            text = afterWord(text, test);
+            if (sameIgnoringCase(test, "exist") || sameIgnoringCase(test, "errorlevel")) {
+                text = afterWord(text, nextWord(text));
+            } else if (test.ends_with("==")) {
+                text = afterWord(text, nextWord(text));  // "a== b"
+            } else if (test.find("==") == std::string_view::npos && text.starts_with("==")) {
+                text = trimmed(text.substr(2));  // "a ==b", "a == b"
+                text = afterWord(text, nextWord(text));
+            }
+        } else {
+            return conditional;
+        }
+    }
+}
+
+bool endsInIgnoringCase(std::string_view text, std::string_view ending) {
+    return text.size() >= ending.size() &&
+           sameIgnoringCase(text.substr(text.size() - ending.size()), ending);
+}
+
+// Every line whose command (after "@", CALL or an IF's condition) is SERVER
+// or SERVER.EXE, with or without a path, quoted or not, can start the
+// server: a second one runs when the first server is brought down, one
+// reached by GOTO or under IF when its condition holds.
 void takeServerLine(FileFindings& file, std::string_view line, std::string_view text) {
-    Finding& finding = file.settings[SETTINGS.size() - 1];
-    if (finding.what != Finding::What::nothing) {
-        return;
+    if (text.starts_with(':')) {
+        return;  // a label
     }
-    // "@" keeps a batch line from being echoed; it is not part of the command.
-    if (text.starts_with('@')) {
-        text = trimmed(text.substr(1));
+    ServerLine server;
+    server.conditional = dropCommandPrefix(text);
+    std::string_view command = nextWord(text);
+    std::string_view program = command;
+    if (program.size() >= 2 && program.starts_with('"') && program.ends_with('"')) {
+        program = program.substr(1, program.size() - 2);
     }
-    const std::string_view command = firstWord(text);
-    const std::size_t pathEnd = command.find_last_of("\\/:");
-    const std::string_view program =
-        pathEnd == std::string_view::npos ? command : command.substr(pathEnd + 1);
+    const std::size_t pathEnd = program.find_last_of("\\/:");
+    if (pathEnd != std::string_view::npos) {
+        program = program.substr(pathEnd + 1);
+    }
     if (!sameIgnoringCase(program, "server") && !sameIgnoringCase(program, "server.exe")) {
         return;
     }
+    // The server's switches are read without regard to case.
     Finding::What what = Finding::What::noOption;
     std::string_view value;
-    for (std::string_view rest = trimmed(text.substr(command.size())); !rest.empty();) {
-        const std::string_view word = firstWord(rest);
-        rest = trimmed(rest.substr(word.size()));
+    for (std::string_view rest = afterWord(text, command); !rest.empty();) {
+        const std::string_view word = nextWord(rest);
+        rest = afterWord(rest, word);
         if (word.size() >= 2 && word[0] == '-' && lowerCase(word[1]) == 'u') {
             value = word.substr(2);
             what = isReadable(value, ValueRule::number) ? Finding::What::value
                                                         : Finding::What::unreadable;
+        } else if (sameIgnoringCase(word, "-ns")) {
+            server.noStartupNcf = true;
+            server.noAutoexecNcf = true;
+        } else if (sameIgnoringCase(word, "-na")) {
+            server.noAutoexecNcf = true;
+        } else if (sameIgnoringCase(word, "-s")) {
+            const std::string_view name = nextWord(rest);
+            rest = afterWord(rest, name);
+            server.startupFile = name.empty() ? std::string("?") : std::string(name);
+        } else if (word.size() > 2 && sameIgnoringCase(word.substr(0, 2), "-s") &&
+                   endsInIgnoringCase(word, ".ncf")) {
+            server.startupFile = std::string(word.substr(2));
         }
     }
     if (line.size() >= REPORT_LINE_MAX) {
         what = Finding::What::cutShort;
     }
-    note(finding, what, file, line, what == Finding::What::value ? value : std::string_view{});
+    note(server.option, what, file, runsOf(file, Finding::Runs::always), line,
+         what == Finding::What::value ? value : std::string_view{});
+    // A server set although no tuning is recommended shows the first line
+    // that gives a -u.
+    Finding& first = file.settings[SETTINGS.size() - 1];
+    if (first.what == Finding::What::nothing ||
+        (first.what == Finding::What::noOption && what != Finding::What::noOption)) {
+        first = server.option;
+    }
+    file.serverLines.push_back(std::move(server));
+}
+
+// An .ncf line starting with "?", "?Y" or "?N" is a command the server asks
+// about at boot; what follows is the command.
+Finding::Runs dropOptionalMark(std::string_view& text) {
+    if (!text.starts_with('?')) {
+        return Finding::Runs::always;
+    }
+    text = trimmed(text.substr(1));
+    Finding::Runs runs = Finding::Runs::askedRunByDefault;
+    if (!text.empty() && (text.size() == 1 || isBlank(text[1]))) {
+        if (lowerCase(text[0]) == 'n') {
+            runs = Finding::Runs::askedNotRunByDefault;
+            text = trimmed(text.substr(1));
+        } else if (lowerCase(text[0]) == 'y') {
+            text = trimmed(text.substr(1));
+        }
+    }
+    return runs;
 }
 
 }  // namespace
@@ -195,8 +292,15 @@ std::string_view fileKindName(FileKind kind) {
 }
 
 void takeFileLine(FileFindings& file, std::string_view line) {
-    ++file.lines;
+    takeFileLine(file, line, file.lines + 1);
+}
+
+void takeFileLine(FileFindings& file, std::string_view line, std::uint64_t number) {
+    file.lines = number;
     std::string_view text = trimmed(line);
+    if (file.endMarkLine != 0 && !text.empty()) {
+        file.textAfterEndMark = true;
+    }
     if (file.kind == FileKind::autoexecBat) {
         takeServerLine(file, line, text);
         return;
@@ -204,14 +308,16 @@ void takeFileLine(FileFindings& file, std::string_view line) {
     if (isComment(text)) {
         return;
     }
+    Finding::Runs runs = Finding::Runs::always;
     if (file.kind != FileKind::ndsdbIni) {
+        runs = dropOptionalMark(text);
         const std::string_view word = firstWord(text);
         if (!sameIgnoringCase(word, "set")) {
             return;
         }
         text.remove_prefix(word.size());
     }
-    takeAssignment(file, text, line);
+    takeAssignment(file, text, line, runsOf(file, runs));
 }
 
 }  // namespace ravitol

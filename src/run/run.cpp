@@ -115,6 +115,7 @@ Comparison compareServerFiles(const std::string& argument, std::span<const std::
             return stopAt(Comparison::Stop::filesNotRead, outcomeOf(CheckOutcome::filesUnreadable));
         }
         comparison.results = compareWithAdvice(comparison.settings, *findings);
+        comparison.notes = checkNotes(comparison.settings, *findings);
         return comparison.outcome =
                    outcomeOf(allInPlace(comparison.results) ? CheckOutcome::allInPlace
                                                             : CheckOutcome::mustChange);

@@ -78,6 +78,8 @@ struct Comparison {
     Stop stop = Stop::none;
     MemoryFigures settings;
     std::vector<CheckResult> results;
+    // What the check could not see or be sure of, in the console's words.
+    std::vector<std::string> notes;
 };
 
 Comparison compareServerFiles(const std::string& argument, std::span<const std::string> files);

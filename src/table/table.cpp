@@ -66,9 +66,13 @@ bool endsLikeReport(std::string_view name) {
     });
 }
 
+// The CSV is UTF-8 whatever the console's code page: a name is shown as
+// UTF-8, a byte that is not UTF-8 as '?', as a control character is.
+std::string csvName(std::string_view name) { return shownText(name, OtherBytes::marked); }
+
 // A row for an argument that names no report to read: only its name and why.
 TableRow rowWithoutReport(const std::string& name, std::string_view problem) {
-    const std::string shown = nameForConsole(name);
+    const std::string shown = csvName(name);
     std::string text = csvField(shown);
     text.append(FIGURE_LABELS.size() + SETTING_COLUMNS.size() + 1, ',');
     text += ',';
@@ -177,7 +181,8 @@ std::string csvField(std::string_view text) {
 TableRow makeTableRow(const std::string& name) {
     MemoryFigures figures;
     const ScanResult scan = scanReport(name, figures, ScanVoice::quiet);
-    std::string text = csvField(nameForConsole(name));
+    const std::string shown = csvName(name);
+    std::string text = csvField(shown);
     for (std::size_t i = 0; i < FIGURE_LABELS.size(); ++i) {
         text += ',';
         if (scan.found[i]) {
@@ -199,7 +204,9 @@ TableRow makeTableRow(const std::string& name) {
         text += tuned ? TUNED : NOT_TUNED;
     }
     text += ',';
-    text += csvField(scan.problem);
+    if (!scan.allFound) {
+        text += csvField(shown + ": " + scan.problem);
+    }
     text += LINE_END;
     return {.text = std::move(text), .hasProblem = !scan.allFound};
 }

@@ -59,27 +59,46 @@ bool isHiddenControl(char32_t code) {
            (code >= 0x2066 && code <= 0x2069);
 }
 
-std::string hiddenControlsMarked(std::string_view name) {
-    std::string shown;
-    shown.reserve(name.size());
-    for (std::size_t at = 0; at < name.size();) {
-        const Utf8Character character = characterAt(name, at);
-        if (character.length == 0) {
-            // A byte of another encoding is shown as it is, but a raw C1
-            // byte is a control to an 8-bit terminal.
-            const auto byte = static_cast<unsigned char>(name[at]);
-            shown += byte >= 0x80 && byte <= 0x9F ? '?' : name[at];
-            ++at;
-            continue;
-        }
-        if (isHiddenControl(character.code)) {
-            shown += '?';
+char foldedCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether a name matches a pattern of '*' (any run) and '?' (any one
+// character, or byte of a name not in UTF-8), without regard to ASCII case.
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t starAt = std::string_view::npos;
+    std::size_t resumeAt = 0;
+    const auto step = [&](std::size_t at) {
+        const std::size_t length = characterAt(name, at).length;
+        return length == 0 ? 1 : length;
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += step(n);
+        } else if (p < pattern.size() && foldedCase(pattern[p]) == foldedCase(name[n])) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            resumeAt += step(resumeAt);
+            n = resumeAt;
         } else {
-            shown.append(name.substr(at, character.length));
+            return false;
         }
-        at += character.length;
     }
-    return shown;
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+std::string_view lastPart(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/:");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -104,12 +123,44 @@ bool expandWildcards(const std::string& argument, std::vector<std::string>& name
         return false;
     }
     names = platform::matchWildcards(argument);
+    // Windows matches a pattern against a file's short 8.3 name too, so
+    // "*.txt" would take "notes.txtold" (NOTES~1.TXT); only the long name
+    // counts.
+    std::erase_if(names, [&](const std::string& name) {
+        return !matchesPattern(lastPart(name), lastPart(argument));
+    });
     std::sort(names.begin(), names.end());
     return true;
 }
 
+std::string shownText(std::string_view text, OtherBytes otherBytes) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Character character = characterAt(text, at);
+        if (character.length == 0) {
+            // A byte of another encoding is kept for a console that may
+            // show it, but a raw C1 byte is a control to an 8-bit terminal.
+            const auto byte = static_cast<unsigned char>(text[at]);
+            const bool marked = otherBytes == OtherBytes::marked || (byte >= 0x80 && byte <= 0x9F);
+            shown += marked ? '?' : text[at];
+            ++at;
+            continue;
+        }
+        if (character.code < 32 || character.code == 127 || isHiddenControl(character.code)) {
+            shown += '?';
+        } else {
+            shown.append(text.substr(at, character.length));
+        }
+        at += character.length;
+    }
+    return shown;
+}
+
 std::string nameForConsole(std::string_view name) {
-    std::string shown = platform::toConsoleCodePage(hiddenControlsMarked(name));
+    // The code page may give a character a control's byte (code page 437
+    // writes U+263A as 0x01), so the controls are looked for once more.
+    std::string shown = platform::toConsoleCodePage(shownText(name));
     for (char& c : shown) {
         auto code = static_cast<unsigned char>(c);
         if (code < 32 || code == 127) {

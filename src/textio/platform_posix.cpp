@@ -177,10 +177,12 @@ bool listFolder(const std::string& folder, std::vector<std::string>& files, std:
     const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
     while (const dirent* entry = ::readdir(listing)) {
         std::string path = prefix + entry->d_name;
-        // Only regular files (or links to them): a named pipe or a device
-        // found in a folder could keep the run waiting for ever.
+        // Regular files (or links to them): a named pipe or a device found
+        // in a folder could keep the run waiting for ever. An entry that
+        // cannot be looked at (a link to nothing, a loop) is kept, so that
+        // the opening of it says why it is not read.
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
             files.push_back(std::move(path));
         }
     }

@@ -101,6 +101,15 @@ bool listFolder(const std::string& folder, std::vector<std::string>& files, std:
 // each with the argument's folder, in name order. False elsewhere.
 bool expandWildcards(const std::string& argument, std::vector<std::string>& names);
 
+// Untrusted text (a name, a line of a server's file, a refused answer) as it
+// is shown to a person: every control character (C0, DEL, the C1 controls
+// raw or as UTF-8) and the bidirectional overrides and isolates (U+202A to
+// U+202E, U+2066 to U+2069) as '?', so that it can neither break a line nor
+// send escapes to a terminal nor read as other text. Bytes that are not
+// UTF-8 are kept, or each shown as '?' where the text must be UTF-8 (CSV).
+enum class OtherBytes { kept, marked };
+std::string shownText(std::string_view text, OtherBytes otherBytes = OtherBytes::kept);
+
 // A file name as the console shows it: in the console's code page, with a
 // character it lacks and every control character (C0, DEL, C1 and the
 // bidirectional overrides) shown as '?', so that a name can neither break a

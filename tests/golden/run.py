@@ -143,7 +143,7 @@ class Case:
         return args
 
     def read_setup(self, raw):
-        arity = {"fixture": 1, "sparse": 3, "repeat": 4, "lock": 1, "fifo": 3}
+        arity = {"fixture": 1, "sparse": 3, "repeat": 4, "lock": 1, "fifo": 3, "link": 2}
         directives, streams = [], {}
         self.runs = 1
         for line in raw.decode(errors="replace").splitlines():
@@ -223,6 +223,8 @@ def make_files(case, workdir, command, env):
                     out.write(chunk)
                 out.write(byte * (count & ((1 << 20) - 1)))
                 out.write(src.read())
+        elif kind == "link":
+            os.symlink(words[2], name)
         elif kind == "lock":
             holders.append(hold_open(command + [words[1]], workdir, env))
         elif kind == "fifo":

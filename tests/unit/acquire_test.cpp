@@ -105,7 +105,7 @@ TEST(ParseUnsignedToken, RejectsWhatIsNotAnUnsignedNumber) {
 
 TEST(ParseUnsignedToken, NamesTheTokenInItsMessageWithoutItsControls) {
     for (auto [token, subject] :
-         {std::pair{"12a", "\"12a\""}, std::pair{"5\x7f\xc2\x9b[31m", "\"5???[31m\""}}) {
+         {std::pair{"12a", "\"12a\""}, std::pair{"5\x7f\xc2\x9b[31m", "\"5??[31m\""}}) {
         try {
             parseUnsignedToken(token);
             ADD_FAILURE() << token;

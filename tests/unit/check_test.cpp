@@ -20,7 +20,8 @@ std::size_t settingIndex(std::string_view name) {
 }
 
 FileFindings read(FileKind kind, const std::vector<std::string_view>& lines) {
-    FileFindings file{.kind = kind};
+    FileFindings file;
+    file.kind = kind;
     for (std::string_view line : lines) {
         takeFileLine(file, line);
     }
@@ -173,9 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"NWSERVER -u5", "SERVERS -u5", "REM SERVER -u5", "ECHO SERVER -u5"},
                  "-u",
                  What::nothing},
-        // The first server line starts the server; the rest run after it is down.
+        // Every server line can start the server; the finding kept for a
+        // server without tuning is the first that gives a -u.
         LineCase{BAT, {"CD \\NWSERVER", "SERVER -u5", "SERVER -u6"}, "-u", What::value, "5", 2},
-        LineCase{BAT, {"SERVER -ns", "SERVER -u6"}, "-u", What::noOption, {}, 1}));
+        LineCase{BAT, {"SERVER -ns", "SERVER -u6"}, "-u", What::value, "6", 2},
+        LineCase{BAT, {"\"C:\\NW SERVER\\SERVER.EXE\" -u5"}, "-u", What::value, "5"},
+        LineCase{BAT, {"IF EXIST C:\\SAFE.FLG SERVER -u5"}, "-u", What::value, "5"},
+        LineCase{BAT, {"if not errorlevel 1 call server -u5"}, "-u", What::value, "5"},
+        LineCase{BAT, {"IF \"%1\"==\"safe\" SERVER -u5"}, "-u", What::value, "5"},
+        LineCase{BAT, {"IF %1 == safe @SERVER -u5"}, "-u", What::value, "5"},
+        LineCase{BAT, {":SERVER -u5", "ECHO SERVER -u5"}, "-u", What::nothing}));
 
 TEST(FileSyntax, ShowsControlCharactersAsQuestionMarks) {
     const FileFindings file = read(INI, {"cache\t=\x1B[2J5"});

@@ -64,6 +64,12 @@ const RavitolCheck = (() => {
             found.push(element("div", {}, element("code", {}, foundText(result.override))));
             lines.push(element("div", {}, "autoexec.ncf " + result.override.line));
         }
+        for (const line of result.serverLines) {
+            if (line.line !== (result.found && result.file === "autoexec.bat" ? result.found.line : 0)) {
+                found.push(element("div", {}, element("code", {}, line.text)));
+                lines.push(element("div", {}, "autoexec.bat " + line.line));
+            }
+        }
         const kind = result.state === "inPlace" ? "good" : result.mustChange ? "bad" : "unknown";
         const mark = { good: "✓", bad: "✗", unknown: "–" }[kind];
         return element(
@@ -92,10 +98,12 @@ const RavitolCheck = (() => {
                 ? "No tuning is recommended, and the files set none of these settings."
                 : "No tuning is recommended, yet the files set " + total + " of these settings: none should be set.";
         }
+        // What the program could not see, in its own words.
+        const notes = outcome.notes.length ? " " + outcome.notes.join(" ") : "";
         if (outcome.allInPlace) {
-            return "Every line checked is in place, and nothing in autoexec.ncf overrides one." + notGiven;
+            return "Every line checked is in place." + notGiven + notes;
         }
-        return toChange + " of the " + total + " recommended lines must change." + notGiven;
+        return toChange + " of the " + total + " recommended lines must change." + notGiven + notes;
     }
 
     function show(outcome) {

@@ -85,8 +85,8 @@
             current.bytes = file.bytes;
         } else {
             if (file.size > LARGEST_READ) {
-                // Shown as the console shows a name: a control character as "?".
-                $("source-name").textContent = "Report: " + file.name.replace(/[\u0000-\u001f\u007f]/g, "?");
+                // Shown as the console shows a name, by the program itself.
+                $("source-name").textContent = "Report: " + (RavitolModule.shownName(file.name) ?? "?");
                 RavitolOutput.show(new Uint8Array(0), null, null);
                 showFailure(
                     "The report is too large for this page",

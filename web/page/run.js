@@ -77,6 +77,8 @@ const RavitolModule = (() => {
             await ready;
             return runner.table(reports);
         },
+        // A name as the console shows it, or null while the module loads.
+        shownName: (name) => (runner ? runner.shownName(name) : null),
         // The figures the program reads from the typed fields, or null while
         // the module loads.
         readFigures: (fields) => (runner ? runner.readFigures(ravitolBytesReader(lines(fields))) : null),
