@@ -29,9 +29,11 @@ constexpr std::uint64_t HIGHS = ONES * 0x80;
 // of the word is zero.
 bool holdsZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
 
-// A sample of this many bytes tells a key's rare bytes from its common ones,
-// and counting it costs little beside the 128 KiB block it is taken from.
-constexpr std::ptrdiff_t SAMPLE = 2048;
+// A sample of this many bytes tells a key's rare bytes from its common ones.
+// Counting a byte costs some forty times what memchr spends on it: a sample
+// of 2048 bytes cost a finder more than half a pass over its 128 KiB block,
+// and three finders choose an anchor in every block of a DS search.
+constexpr std::ptrdiff_t SAMPLE = 512;
 
 // An anchor's share of the sample is kept in 65536ths, so that what it
 // foretells for a stretch costs a multiplication and a shift, not floating
