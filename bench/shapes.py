@@ -4,10 +4,14 @@ scanner: long lines, near misses, keys without numbers, CR-only line ends.
 
     bench/shapes.py SHAPE SIZE_MIB PATH      make one report
     bench/shapes.py --list                   name and describe the shapes
+    bench/shapes.py --header PATH            write the shapes as a C++ header
 
 Every shape ends with the keys it has not given yet, so that the scan reads
-the whole report wherever the report's rules let it find them."""
+the whole report wherever the report's rules let it find them. The header is
+the scan-cost test's list of shapes (tests/unit/search_test.cpp), which
+makes its reports from the same parts by the same rule as make()."""
 import argparse
+import os
 import sys
 
 KEY_LINES = [
@@ -37,7 +41,7 @@ SUMMARY_KEY = "Logical Memory Summary Information"
 def ordinary_lines():
     lines = []
     n = 0
-    while sum(len(x) + 2 for x in lines) < 1 << 20:
+    while sum(len(x) + 2 for x in lines) < 64 * 1024:
         for pattern in BLOCK_LINES:
             lines.append(pattern.format(n=n, a=n * 7919 % 2**32, b=n * 104729 % 2**32,
                                         c=n * 4099, d=n * 65537 % 10**10))
@@ -101,9 +105,58 @@ def make(shape, size, path):
         out.write(tail_bytes)
 
 
+def cpp_string(text):
+    # Octal escapes, as a hexadecimal one would swallow the digits after it.
+    return '"' + "".join(c if " " <= c <= "~" and c not in '"\\' else f"\\{ord(c):03o}"
+                         for c in text) + '"'
+
+
+def write_header(path):
+    lists = {}  # each distinct list of lines once, by its text
+
+    def named(lines):
+        key = tuple(lines)
+        if key not in lists:
+            lists[key] = f"LINES_{len(lists)}"
+        return lists[key]
+
+    rows = []
+    for name, (what, head, body, tail, end) in shapes().items():
+        rows.append(f"    {{.name = {cpp_string(name)},\n"
+                    f"     .what = {cpp_string(what)},\n"
+                    f"     .head = {named(head)},\n"
+                    f"     .body = {named(body)},\n"
+                    f"     .tail = {named(tail)},\n"
+                    f"     .end = {cpp_string(end)}}},")
+    keys = named(KEY_LINES)
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w") as out:
+        out.write("// Made by bench/shapes.py --header: the benchmark's report shapes.\n"
+                  "#pragma once\n\n#include <span>\n#include <string_view>\n\n"
+                  "namespace bench {\n\n"
+                  "struct Shape {\n    std::string_view name;\n    std::string_view what;\n"
+                  "    std::span<const std::string_view> head;\n"
+                  "    std::span<const std::string_view> body;\n"
+                  "    std::span<const std::string_view> tail;\n"
+                  "    std::string_view end;\n};\n\n")
+        for lines, list_name in lists.items():
+            # An empty array is not C++: an empty list is one without lines.
+            items = "".join(f"    {cpp_string(line)},\n" for line in lines)
+            size = max(len(lines), 1)
+            out.write(f"inline constexpr std::string_view {list_name}_TEXT[{size}] = {{\n{items}}};\n"
+                      f"inline constexpr std::span<const std::string_view> {list_name}"
+                      f"({list_name}_TEXT, {len(lines)});\n\n")
+        out.write(f"inline constexpr std::span<const std::string_view> KEY_LINES = {keys};\n"
+                  f"inline constexpr std::string_view SUMMARY_KEY = {cpp_string(SUMMARY_KEY)};\n"
+                  f"inline constexpr std::size_t FIRST_BLOCK = {FIRST_BLOCK};\n\n"
+                  "inline constexpr Shape SHAPES[] = {\n" + "\n".join(rows) + "\n};\n\n"
+                  "}  // namespace bench\n")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--header", metavar="PATH")
     parser.add_argument("shape", nargs="?", choices=list(shapes()))
     parser.add_argument("size_mib", nargs="?", type=int)
     parser.add_argument("path", nargs="?")
@@ -111,6 +164,9 @@ def main():
     if options.list:
         for name, (what, *_) in shapes().items():
             print(f"{name:24} {what}")
+        return 0
+    if options.header:
+        write_header(options.header)
         return 0
     if options.path is None:
         parser.error("give SHAPE SIZE_MIB PATH, or --list")

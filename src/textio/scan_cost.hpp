@@ -14,6 +14,9 @@ struct ScanCost {
     // choice of a key's anchor, its sample.
     std::uint64_t examined = 0;
     std::uint64_t scans = 0;  // byte scans started; each costs a call beside its bytes
+    // Of the bytes looked at, those looked at one by one rather than in a
+    // step of many at once: a scan's stopping place and its last few bytes.
+    std::uint64_t singly = 0;
 };
 
 // Counted for the whole process, always: an addition a block or a call is

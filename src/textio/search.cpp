@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace ravitol {
 
@@ -24,9 +29,11 @@ constexpr std::uint64_t HIGHS = ONES * 0x80;
 // of the word is zero.
 bool holdsZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
 
-// A sample of this many bytes tells a key's rare bytes from its common ones,
-// and counting it costs little beside the 128 KiB block it is taken from.
-constexpr std::ptrdiff_t SAMPLE = 2048;
+// A sample of this many bytes tells a key's rare bytes from its common ones.
+// Counting a byte costs some forty times what memchr spends on it: a sample
+// of 2048 bytes cost a finder more than half a pass over its 128 KiB block,
+// and three finders choose an anchor in every block of a DS search.
+constexpr std::ptrdiff_t SAMPLE = 512;
 
 // An anchor's share of the sample is kept in 65536ths, so that what it
 // foretells for a stretch costs a multiplication and a shift, not floating
@@ -46,6 +53,181 @@ const char* countScan(const char* first, const char* stop, const char* last) {
     scanCost.examined += static_cast<std::uint64_t>(stop - first) + (stop != last ? 1 : 0);
     return stop;
 }
+
+// Where a line's anchor byte and its line ends stand in a step of 64 bytes,
+// a bit a byte, the first byte the lowest bit.
+struct LineMasks {
+    std::uint64_t anchors;
+    std::uint64_t lineEnds;
+};
+
+constexpr std::ptrdiff_t LINE_STEP = 64;
+
+#if defined(__SSE2__)
+
+// Sixteen bytes a compare: every x86-64 processor has these instructions.
+struct Sse2Step {
+    static LineMasks masks(const char* p, char anchor) {
+        const __m128i anchors = _mm_set1_epi8(anchor);
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i lfs = _mm_set1_epi8('\n');
+        LineMasks masks{0, 0};
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const auto where = [i](__m128i same) {
+                return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(same))}
+                       << (16 * i);
+            };
+            masks.anchors |= where(_mm_cmpeq_epi8(bytes, anchors));
+            masks.lineEnds |=
+                where(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+        }
+        return masks;
+    }
+};
+
+// Thirty-two bytes a compare, where the processor has them (asked once, at
+// the first search): the three compares of a step cost half as much.
+struct Avx2Step {
+    [[gnu::target("avx2")]] static LineMasks masks(const char* p, char anchor) {
+        const __m256i anchors = _mm256_set1_epi8(anchor);
+        const __m256i crs = _mm256_set1_epi8('\r');
+        const __m256i lfs = _mm256_set1_epi8('\n');
+        LineMasks masks{0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+            const __m256i ends =
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, crs), _mm256_cmpeq_epi8(bytes, lfs));
+            // A lambda would not share the function's instructions.
+            masks.anchors |= std::uint64_t{static_cast<std::uint32_t>(
+                                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, anchors)))}
+                             << (32 * i);
+            masks.lineEnds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))}
+                              << (32 * i);
+        }
+        return masks;
+    }
+};
+
+#else
+
+// Eight bytes a word elsewhere (the web build): a byte equal to c leaves its
+// high bit set, exactly, and a multiplication gathers the eight high bits.
+struct WordStep {
+    static std::uint64_t bytesEqual(std::uint64_t word, char c) {
+        constexpr std::uint64_t LOWS = ONES * 0x7F;
+        const std::uint64_t x = word ^ (ONES * static_cast<unsigned char>(c));
+        const std::uint64_t highs = ~(((x & LOWS) + LOWS) | x | LOWS);
+        return ((highs >> 7) * 0x0102040810204080) >> 56;
+    }
+
+    static LineMasks masks(const char* p, char anchor) {
+        LineMasks masks{0, 0};
+        for (int i = 0; i < 8; ++i) {
+            std::uint64_t word;
+            std::memcpy(&word, p + 8 * i, sizeof word);
+            masks.anchors |= bytesEqual(word, anchor) << (8 * i);
+            masks.lineEnds |= (bytesEqual(word, '\r') | bytesEqual(word, '\n')) << (8 * i);
+        }
+        return masks;
+    }
+};
+
+#endif
+
+// What a pass over lines looks for: a needle, the byte of it that the pass
+// stops at, and how far into its line the needle may end.
+struct LineQuery {
+    std::string_view needle;
+    std::size_t anchor;
+    std::size_t lineLimit;
+};
+
+// The first occurrence in [lineStart, last) that ends within the limit, or
+// nullptr with lineStart left at a line start to search on from. A step's
+// anchors are looked at in order, each with the last line end before it,
+// and a step without one costs only its masks: a line end needs no stop of
+// its own.
+template <class Step>
+const char* walkLines(const LineQuery& query, const char*& lineStart, const char* last) {
+    const std::size_t size = query.needle.size();
+    const char anchor = query.needle[query.anchor];
+    enum class Place { nothing, found, beyondTheWindow };
+    // The anchor at q, in the line that starts at lineStart.
+    const auto lookAt = [&](const char* q) {
+        const char* start = q - query.anchor;
+        if (start < lineStart ||
+            static_cast<std::size_t>(start - lineStart) + size > query.lineLimit) {
+            return Place::nothing;
+        }
+        if (static_cast<std::size_t>(last - start) < size) {
+            return Place::beyondTheWindow;
+        }
+        scanCost.examined += size;
+        return std::memcmp(start, query.needle.data(), size) == 0 ? Place::found : Place::nothing;
+    };
+    ++scanCost.scans;
+    const char* const first = lineStart;
+    const auto stopAt = [&](const char* q, Place place) -> const char* {
+        scanCost.examined += static_cast<std::uint64_t>(q - first) + 1;
+        return place == Place::found ? q - query.anchor : nullptr;
+    };
+    const char* p = first;
+    for (; last - p >= LINE_STEP; p += LINE_STEP) {
+        LineMasks masks = Step::masks(p, anchor);
+        for (std::uint64_t anchors = masks.anchors; anchors != 0; anchors &= anchors - 1) {
+            const int at = std::countr_zero(anchors);
+            const std::uint64_t before = masks.lineEnds & ((std::uint64_t{1} << at) - 1);
+            if (before != 0) {
+                lineStart = p + (64 - std::countl_zero(before));
+                masks.lineEnds &= ~before;
+            }
+            if (const Place place = lookAt(p + at); place != Place::nothing) {
+                return stopAt(p + at, place);
+            }
+        }
+        if (masks.lineEnds != 0) {
+            lineStart = p + (64 - std::countl_zero(masks.lineEnds));
+        }
+    }
+    // The last few bytes, one by one.
+    for (; p < last; ++p) {
+        ++scanCost.singly;
+        if (isLineEnd(*p)) {
+            lineStart = p + 1;
+        } else if (*p == anchor) {
+            if (const Place place = lookAt(p); place != Place::nothing) {
+                return stopAt(p, place);
+            }
+        }
+    }
+    scanCost.examined += static_cast<std::uint64_t>(last - first);
+    return nullptr;
+}
+
+#if defined(__SSE2__)
+
+// Flattened, so that the steps' compares are made inline with the
+// processor's wider instructions.
+[[gnu::target("avx2"), gnu::flatten]] const char* walkLinesAvx2(const LineQuery& query,
+                                                                const char*& lineStart,
+                                                                const char* last) {
+    return walkLines<Avx2Step>(query, lineStart, last);
+}
+
+const char* walkLinesHere(const LineQuery& query, const char*& lineStart, const char* last) {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? walkLinesAvx2(query, lineStart, last)
+                : walkLines<Sse2Step>(query, lineStart, last);
+}
+
+#else
+
+const char* walkLinesHere(const LineQuery& query, const char*& lineStart, const char* last) {
+    return walkLines<WordStep>(query, lineStart, last);
+}
+
+#endif
 
 }  // namespace
 
@@ -71,10 +253,12 @@ const char* afterLastLineEnd(const char* first, const char* last) {
         }
         last -= 8;
     }
+    const char* const wordEnd = last;
     while (last > first && !isLineEnd(last[-1])) {
         --last;
     }
     scanCost.examined += static_cast<std::uint64_t>(end - last) + (last != first ? 1 : 0);
+    scanCost.singly += static_cast<std::uint64_t>(wordEnd - last) + (last != first ? 1 : 0);
     return last;
 }
 
@@ -97,9 +281,11 @@ const char* findDigit(const char* first, const char* last) {
             break;
         }
     }
+    const char* const stepStart = p;
     while (p < last && (*p < '0' || *p > '9')) {
         ++p;
     }
+    scanCost.singly += static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0);
     return countScan(first, p, last);
 }
 
@@ -212,9 +398,11 @@ const char* Finder::findPair(const char* first, const char* last) const {
             break;
         }
     }
+    const char* const stepStart = p;
     while (p < last && (p[0] != anchor || p[distance] != other)) {
         ++p;
     }
+    scanCost.singly += 2 * (static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0));
     ++scanCost.scans;
     scanCost.examined += 2 * (static_cast<std::uint64_t>(p - first) + (p != last ? 1 : 0));
     return p;
@@ -291,6 +479,31 @@ void Finder::chooseAnchor(const char* first, const char* last) {
     pairs_ = anchorShare_ > PAIR_SHARE;
 }
 
+std::uint64_t Finder::nextWithinLines(const Window& window, std::uint64_t from,
+                                      std::size_t lineLimit) {
+    if (from <= linesTo_ && (linesFound_ || window.endOffset() == linesEnd_)) {
+        return linesFound_ ? linesTo_ : NOWHERE;
+    }
+    const char* lineStart = window.at(std::max(from, linesTo_));
+    if (anchorBlock_ != window.block && needle_.size() > 1) {
+        anchorBlock_ = window.block;
+        choseAgain_ = false;
+        chooseAnchor(lineStart,
+                     window.end() - lineStart > SAMPLE ? lineStart + SAMPLE : window.end());
+    }
+    const char* hit = searchLines(lineStart, window.end(), lineLimit);
+    linesEnd_ = window.endOffset();
+    linesFound_ = hit != nullptr;
+    linesTo_ = window.offsetOf(linesFound_ ? hit : lineStart);
+    return linesFound_ ? linesTo_ : NOWHERE;
+}
+
+const char* Finder::searchLines(const char*& lineStart, const char* last,
+                                std::size_t lineLimit) const {
+    return walkLinesHere({.needle = needle_, .anchor = anchor_, .lineLimit = lineLimit}, lineStart,
+                         last);
+}
+
 KeySearch::KeySearch(std::span<const ReportKey> keys, std::size_t lineLimit)
     : keys_(keys.begin(), keys.end()), lineLimit_(lineLimit) {
     for (const ReportKey& key : keys) {
@@ -331,28 +544,22 @@ std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window
     // might, for all it knows, change the caller's.
     const Window window = inWindow;
     for (;;) {
-        const std::uint64_t key = entry.key.next(window, from);
-        if (key == NOWHERE) {
-            return NOWHERE;
-        }
-        // A key that starts too far into its line to end within the line's
-        // first lineLimit_ characters: no line end stands in the lineLimit_
-        // bytes before its end. The rest of its line is of no use. The keys
-        // come in order, so the line ends are asked about in order too, as
-        // a finder needs.
-        if (key - from >= lineLimit_ + 1 - keySize) {
-            const std::uint64_t lookFrom = key + keySize - (lineLimit_ + 1);
-            std::uint64_t lineEnd = entry.cr.next(window, lookFrom);
-            if (lineEnd >= key) {
-                lineEnd = std::min(lineEnd, entry.lf.next(window, lookFrom));
-            }
-            if (lineEnd >= key) {
-                if (lineEnd == NOWHERE) {
-                    return NOWHERE;
-                }
-                from = lineEnd + 1;
+        std::uint64_t key = NOWHERE;
+        if (entry.linesBlock == window.block) {
+            key = entry.key.nextWithinLines(window, from, lineLimit_);
+        } else {
+            key = entry.key.next(window, from);
+            // A key that starts too far from the line start `from` to end
+            // within lineLimit_ characters of it may stand past the limit of
+            // its line, and so may the key on every line after it: the rest
+            // of the block is searched line by line.
+            if (key != NOWHERE && key - from >= lineLimit_ + 1 - keySize) {
+                entry.linesBlock = window.block;
                 continue;
             }
+        }
+        if (key == NOWHERE) {
+            return NOWHERE;
         }
         if (!entry.need) {
             return key;

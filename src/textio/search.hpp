@@ -69,6 +69,13 @@ public:
         return searchFrom(window, from);
     }
 
+    // The same, for an occurrence that ends within the first `lineLimit`
+    // characters of its line, where `from` is the start of a line: one pass
+    // over the bytes looks for the anchor and both line ends together, so
+    // that lines that each hold the needle past the limit cost no search
+    // apiece. NOWHERE when no complete line in the window holds one.
+    std::uint64_t nextWithinLines(const Window& window, std::uint64_t from, std::size_t lineLimit);
+
     bool occursIn(std::string_view text) const;
 
 private:
@@ -89,6 +96,9 @@ private:
     // needle's other chosen byte at its distance from it, or last.
     const char* findPair(const char* first, const char* last) const;
     void chooseAnchor(const char* first, const char* last);
+    // nextWithinLines' pass over [lineStart, last): the occurrence, or
+    // nullptr with lineStart left at a line start from which to search on.
+    const char* searchLines(const char*& lineStart, const char* last, std::size_t lineLimit) const;
 
     std::string_view needle_;
     bool anyDigit_ = false;
@@ -110,6 +120,12 @@ private:
     bool pairs_ = false;
     std::size_t other_ = 0;
     bool choseAgain_ = false;
+    // What nextWithinLines found, remembered as next's answer is: no
+    // occurrence within the limit starts between the last point asked about
+    // and linesTo_, which is a line's start when none was found.
+    std::uint64_t linesTo_ = 0;
+    std::uint64_t linesEnd_ = NOWHERE;
+    bool linesFound_ = false;
 };
 
 // The finders of the keys a scan looks for now and of what each key needs;
@@ -135,11 +151,9 @@ private:
     struct Entry {
         Finder key;
         std::optional<Finder> need;
-        // The line ends after a key that may stand too far into its line,
-        // remembered, so that lines each holding the key past the limit
-        // cost one search for their ends and not one for every key.
-        Finder cr{"\r"};
-        Finder lf{"\n"};
+        // The block in which the key was seen where it may stand past the
+        // limit of its line: the rest of that block is searched line by line.
+        std::uint64_t linesBlock = NOWHERE;
     };
 
     std::uint64_t nextFor(Entry& entry, std::size_t keySize, const Window& window,
