@@ -97,6 +97,8 @@ std::string describe(const ravitol::MemoryFigures& settings,
     json += ravitol::recommendsTuning(settings) ? "1" : "0";
     json += ",\"allInPlace\":";
     json += inPlace ? "1" : "0";
+    json += ",\"serverFile\":";
+    addString(json, ravitol::fileKindName(ravitol::FileKind::autoexecBat));
     json += ",\"results\":[";
     for (const ravitol::CheckResult& result : results) {
         json += json.back() == '[' ? "{\"file\":" : ",{\"file\":";
