@@ -59,7 +59,10 @@ TEST_P(FileSyntax, LeavesTheFinding) {
     EXPECT_EQ(found.value, c.value);
     if (c.what != What::nothing) {
         EXPECT_EQ(found.line, c.line);
+        EXPECT_EQ(found.raw, c.lines[c.line - 1]);
     }
+    // Where the value stands, for an edit that puts another in its place.
+    EXPECT_EQ(found.raw.substr(found.valueAt, found.value.size()), found.value);
 }
 
 constexpr auto NCF = FileKind::startupNcf;
