@@ -164,7 +164,8 @@ function ravitolRunner(instance) {
                 reports.map((report) => joined([asBytes(report.name), new Uint8Array(1)])));
             const ran = withHost(source, false, () =>
                 withBytes(packed, (address, size) => instance._ravitolTable(address, size)));
-            return { csv: joined(ran.out), problems: ran.result };
+            const headings = JSON.parse(instance.UTF8ToString(instance._ravitolTableHeadings()));
+            return { csv: joined(ran.out), problems: ran.result, headings };
         },
         // The comparison of --check for the report (or the keyboard's
         // figures) and the server's files: see web/module_check.cpp. The

@@ -100,6 +100,7 @@ std::string describe(const Comparison& comparison) {
         .number("status", ravitol::exitStatus(comparison.outcome))
         .flag("tuning", ravitol::recommendsTuning(comparison.settings))
         .flag("allInPlace", comparison.outcome == ravitol::Outcome::done)
+        .bytes("serverFile", ravitol::fileKindName(ravitol::FileKind::autoexecBat))
         .object("counts", tally)
         .objects("results", results)
         .texts("notes", comparison.notes)

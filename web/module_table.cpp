@@ -15,6 +15,22 @@ extern "C" {
 // each report's bytes when the scan opens it by name. The CSV goes to
 // standard output, a row at a time. Returns the number of rows without
 // advice, or -1 when the table could not be written.
+// The table's columns as JSON, each column's name in the header with its
+// heading in words: {"report":"Report",...}. The names are ASCII.
+EMSCRIPTEN_KEEPALIVE const char* ravitolTableHeadings() {
+    static std::string json;
+    json = "{";
+    for (const ravitol::TableColumn& column : ravitol::tableColumns()) {
+        json += json.size() > 1 ? ",\"" : "\"";
+        json += column.name;
+        json += "\":\"";
+        json += column.heading;
+        json += '"';
+    }
+    json += '}';
+    return json.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int ravitolTable(const char* packedNames, int size) {
     ravitol::discardStandardInput();
     int problems = 0;

@@ -71,11 +71,13 @@ function list(nameBytes) {
             return null;
         }
         const prefix = Buffer.concat([folder, Buffer.from("/")]);
+        // As the console lists a folder: its files, and the entries that
+        // cannot be looked at, so that their opening says why.
         return fs.readdirSync(folder, { encoding: "buffer" }).filter((name) => {
             try {
                 return fs.statSync(Buffer.concat([prefix, name])).isFile();
             } catch {
-                return false;
+                return true;
             }
         });
     } catch (error) {

@@ -12,8 +12,6 @@ namespace ravitol {
 
 namespace {
 
-using check::SETTINGS;
-
 constexpr std::string_view HEADING = "Checking the server's files against these settings:";
 constexpr std::string_view NO_TUNING_HEADING =
     "Checking the server's files: no tuning is recommended, so none of these should be set:";
@@ -39,36 +37,26 @@ constexpr std::string_view NO_AUTOEXEC_BAT =
     "The server line was not checked: no autoexec.bat given, so whether the server runs "
     "startup.ncf and autoexec.ncf is not known.";
 
-constexpr std::string_view FOUR_KINDS =
+constexpr std::string_view FOUR_KINDS_LEAD =
     "give the report (or /i), then at most one of each of the server's files, known by how "
-    "their names end: startup.ncf, autoexec.ncf, _ndsdb.ini, autoexec.bat";
+    "their names end: ";
 
-constexpr std::array<std::string_view, 4> CHECK_USAGE{{
-    "or use --check segfile|/i file... to compare copies of the server's files",
-    "(startup.ncf, autoexec.ncf, _ndsdb.ini, autoexec.bat, known by how each name ends)",
-    "with the advice",
-    "",
-}};
+constexpr std::string_view CHECK_USAGE_FIRST =
+    "or use --check segfile|/i file... to compare copies of the server's files";
+constexpr std::string_view CHECK_USAGE_KINDS_END = ", known by how each name ends)";
+constexpr std::string_view CHECK_USAGE_LAST = "with the advice";
 
-std::string recommendedValue(const check::Setting& setting, const MemoryFigures& settings) {
-    return setting.figure != nullptr ? std::to_string(settings.*setting.figure)
-                                     : std::string(setting.fixedValue);
+// The four kinds are named from the table of the server's files.
+std::string fourKinds() { return std::string(FOUR_KINDS_LEAD) + fileKindList(); }
+
+// The line as the advice prints it, the server's option with where it goes;
+// with no value the setting alone.
+std::string adviceLine(const Setting& setting, std::string_view value) {
+    const std::string line = advisedLine(setting, value);
+    return setting.file == FileKind::autoexecBat ? line + " on the server line" : line;
 }
 
-// The line as the advice prints it, or with no value the setting alone.
-std::string adviceLine(const check::Setting& setting, std::string_view value) {
-    const std::string withValue = value.empty() ? "" : "=" + std::string(value);
-    switch (setting.file) {
-        case FileKind::ndsdbIni:
-            return std::string(setting.name) + withValue;
-        case FileKind::autoexecBat:
-            return std::string(setting.name) + std::string(value) + " on the server line";
-        default:
-            return "set " + std::string(setting.name) + withValue;
-    }
-}
-
-CheckState stateOf(const Finding& found, const check::Setting& setting, std::string_view value) {
+CheckState stateOf(const Finding& found, const Setting& setting, std::string_view value) {
     // Whether the server runs the line at all comes before what it says.
     switch (found.runs) {
         case Finding::Runs::afterEndMark:
@@ -95,8 +83,7 @@ CheckState stateOf(const Finding& found, const check::Setting& setting, std::str
 
 // The -u option is in place only when every line that can start the server
 // gives it; otherwise the first line that does not decides the state.
-void compareServerLines(CheckResult& result, const FileFindings& bat,
-                        const check::Setting& setting) {
+void compareServerLines(CheckResult& result, const FileFindings& bat, const Setting& setting) {
     const std::vector<ServerLine>& lines = bat.serverLines;
     result.serverLineCount = lines.size();
     if (lines.empty()) {
@@ -118,6 +105,15 @@ void compareServerLines(CheckResult& result, const FileFindings& bat,
             result.serverLines.push_back(line.option);
         }
     }
+}
+
+// The files given, by kind; nothing for a kind not given.
+std::array<const FileFindings*, FILE_KIND_COUNT> filesByKind(std::span<const FileFindings> files) {
+    std::array<const FileFindings*, FILE_KIND_COUNT> byKind{};
+    for (const FileFindings& file : files) {
+        byKind[static_cast<std::size_t>(file.kind)] = &file;
+    }
+    return byKind;
 }
 
 // The first server line that keeps startup.ncf from running (-ns, or -s
@@ -235,10 +231,7 @@ std::string stateDetail(const CheckResult& result) {
 
 std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
                                            std::span<const FileFindings> files) {
-    std::array<const FileFindings*, FILE_KIND_COUNT> byKind{};
-    for (const FileFindings& file : files) {
-        byKind[static_cast<std::size_t>(file.kind)] = &file;
-    }
+    const std::array<const FileFindings*, FILE_KIND_COUNT> byKind = filesByKind(files);
     std::vector<CheckResult> results;
     if (!recommendsTuning(settings)) {
         for (const FileFindings* file : byKind) {
@@ -265,7 +258,7 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
         mayRunAutoexecNcf(bat) ? byKind[static_cast<std::size_t>(FileKind::autoexecNcf)] : nullptr;
     const ServerLine* notRunning = lineNotRunningStartupNcf(bat);
     for (std::size_t i = 0; i < SETTINGS.size(); ++i) {
-        const check::Setting& setting = SETTINGS[i];
+        const Setting& setting = SETTINGS[i];
         const std::string value = recommendedValue(setting, settings);
         CheckResult& result = results.emplace_back();
         result.file = setting.file;
@@ -309,10 +302,7 @@ CheckCounts countResults(std::span<const CheckResult> results) {
 
 std::vector<std::string> checkNotes(const MemoryFigures& settings,
                                     std::span<const FileFindings> files) {
-    std::array<const FileFindings*, FILE_KIND_COUNT> byKind{};
-    for (const FileFindings& file : files) {
-        byKind[static_cast<std::size_t>(file.kind)] = &file;
-    }
+    const std::array<const FileFindings*, FILE_KIND_COUNT> byKind = filesByKind(files);
     const FileFindings* bat = byKind[static_cast<std::size_t>(FileKind::autoexecBat)];
     std::vector<std::string> notes;
     if (recommendsTuning(settings)) {
@@ -391,7 +381,7 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
 
 std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments) {
     if (arguments.size() < 2) {
-        reportError("--check", FOUR_KINDS);
+        reportError("--check", fourKinds());
         return std::nullopt;
     }
     std::vector<ServerFile> files;
@@ -404,13 +394,12 @@ std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::stri
             reportError(shownName, NAME_TOO_LONG);
             refused = true;
         } else if (!kind) {
-            reportError(shownName,
-                        "not a server file this check knows: " + std::string(FOUR_KINDS));
+            reportError(shownName, "not a server file this check knows: " + fourKinds());
             refused = true;
         } else if (std::any_of(files.begin(), files.end(),
                                [&](const ServerFile& file) { return file.kind == *kind; })) {
-            reportError(shownName, "a second " + std::string(fileKindName(*kind)) + ": " +
-                                       std::string(FOUR_KINDS));
+            reportError(shownName,
+                        "a second " + std::string(fileKindName(*kind)) + ": " + fourKinds());
             refused = true;
         } else {
             files.push_back({.kind = *kind, .name = name});
@@ -436,9 +425,10 @@ CheckOutcome checkServerFiles(const MemoryFigures& settings, std::span<const Ser
 }
 
 void printCheckUsage() {
-    for (std::string_view line : CHECK_USAGE) {
-        console().writeLine(line);
-    }
+    console().writeLine(CHECK_USAGE_FIRST);
+    console().writeLine("(" + fileKindList() + std::string(CHECK_USAGE_KINDS_END));
+    console().writeLine(CHECK_USAGE_LAST);
+    console().writeLine();
 }
 
 }  // namespace ravitol

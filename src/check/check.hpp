@@ -3,6 +3,7 @@
 // autoexec.bat already hold it.
 #pragma once
 
+#include "advice/advice.hpp"
 #include "figures/figures.hpp"
 
 #include <array>
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace ravitol {
-
-// The four files, each known by how its name ends.
-enum class FileKind { startupNcf, autoexecNcf, ndsdbIni, autoexecBat };
-inline constexpr std::size_t FILE_KIND_COUNT = 4;
-
-// The kind a name ends in, without regard to case; nothing for another name.
-std::optional<FileKind> fileKindOf(std::string_view name);
-
-// "startup.ncf", "autoexec.ncf", "_ndsdb.ini" or "autoexec.bat".
-std::string_view fileKindName(FileKind kind);
-
-// The settings the advice gives: seven SET commands, five _ndsdb.ini lines
-// and the -u option of the server line.
-inline constexpr std::size_t SETTING_COUNT = 13;
 
 // What a file holds for one setting: the line that counts. Enough of the
 // line is kept for an edit that puts the recommended value in its place:

@@ -11,16 +11,6 @@ namespace ravitol {
 
 namespace {
 
-using check::SETTINGS;
-using check::ValueRule;
-
-constexpr std::array<std::string_view, FILE_KIND_COUNT> FILE_KIND_NAMES{{
-    "startup.ncf",
-    "autoexec.ncf",
-    "_ndsdb.ini",
-    "autoexec.bat",
-}};
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -102,7 +92,7 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
     const std::size_t equals = text.find('=');
     const std::string name = normalName(text.substr(0, equals));
     for (std::size_t i = 0; i < SETTINGS.size(); ++i) {
-        const check::Setting& setting = SETTINGS[i];
+        const Setting& setting = SETTINGS[i];
         if (setting.file != check::settingsFileOf(file.kind)) {
             continue;
         }
@@ -275,21 +265,6 @@ bool sameValue(ValueRule rule, std::string_view found, std::string_view recommen
 }
 
 }  // namespace check
-
-std::optional<FileKind> fileKindOf(std::string_view name) {
-    for (std::size_t i = 0; i < FILE_KIND_NAMES.size(); ++i) {
-        const std::string_view ending = FILE_KIND_NAMES[i];
-        if (name.size() >= ending.size() &&
-            sameIgnoringCase(name.substr(name.size() - ending.size()), ending)) {
-            return static_cast<FileKind>(i);
-        }
-    }
-    return std::nullopt;
-}
-
-std::string_view fileKindName(FileKind kind) {
-    return FILE_KIND_NAMES[static_cast<std::size_t>(kind)];
-}
 
 void takeFileLine(FileFindings& file, std::string_view line) {
     takeFileLine(file, line, file.lines + 1);

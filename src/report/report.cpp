@@ -17,61 +17,32 @@ constexpr std::string_view SUMMARY_HEADING = "Calculating settings based on foll
 // "recomended" is the program's own spelling, kept byte for byte.
 constexpr std::string_view NO_TUNING = "Physical memory is less than 2GB - no tuning recomended";
 
-// A line of the recommendations: text, then optionally a figure and more
-// text. The lines an administrator copies belong to a block; what is copied
-// is the copied text and the figure, the lead and the rest only printed.
-struct Line {
-    constexpr Line(std::string_view lineText) : copied(lineText) {}
-    constexpr Line(CopyBlock lineBlock, std::string_view lineText,
-                   std::uint32_t MemoryFigures::*value = nullptr)
-        : block(lineBlock), copied(lineText), figure(value) {}
-    constexpr Line(CopyBlock lineBlock, std::string_view before, std::string_view lineText,
-                   std::uint32_t MemoryFigures::*value, std::string_view rest)
-        : block(lineBlock), lead(before), copied(lineText), figure(value), after(rest) {}
-
+// A line of the recommendations' prose, or the place of a block of settings
+// from the table, each setting a line between the block's lead and rest.
+struct Part {
+    std::string_view prose;
     CopyBlock block = CopyBlock::none;
-    std::string_view lead;
-    std::string_view copied;
-    std::uint32_t MemoryFigures::*figure = nullptr;
-    std::string_view after;
+    std::string_view lead = {};
+    std::string_view after = {};
 };
 
-constexpr CopyBlock SET = CopyBlock::consoleCommands;
-constexpr CopyBlock INI = CopyBlock::ndsdbIni;
-
-constexpr std::array<Line, 21> RECOMMENDATIONS{{
+constexpr std::array<Part, 11> RECOMMENDATIONS{{
     {""},
     {"Execute these commands on the console, then add them to the end of startup.ncf, and make "
      "sure they are not being set in autoexec.ncf."},
     {""},
-    {SET, "set auto tune server memory=off"},
-    {SET, "set file cache maximum size=", &MemoryFigures::fileCacheMax},
-    {SET, "set fs cache pool minimum pages=", &MemoryFigures::minPages},
-    {SET, "set fs cache pool desired pages=", &MemoryFigures::desiredPages},
-    {SET, "set fs cache pool lots of pages=", &MemoryFigures::lotsPages},
-    {SET, "set vm cache pool percentage=5"},
-    {SET, "set vm cache pool maximum pages percentage=5"},
+    {.prose = {}, .block = CopyBlock::consoleCommands},
     {""},
     {"Edit sys:_netware\\_ndsdb.ini - create if not existing and add these lines:"},
     {""},
-    {INI, "cache=", &MemoryFigures::dsFootprint},
-    {INI, "cacheadjustinterval=15"},
-    {INI, "cachecleanupinterval=15"},
-    {INI, "blockcachepercent=50"},
-    {INI, "preallocatecache=true"},
+    {.prose = {}, .block = CopyBlock::ndsdbIni},
     {""},
-    {CopyBlock::serverOption, "Edit c:\\autoexec.bat and add \"", "-u", &MemoryFigures::uas,
-     "\" to the server line"},
+    {.prose = {},
+     .block = CopyBlock::serverOption,
+     .lead = "Edit c:\\autoexec.bat and add \"",
+     .after = "\" to the server line"},
     {""},
 }};
-
-std::string copiedText(const Line& line, const MemoryFigures& figures) {
-    std::string text(line.copied);
-    if (line.figure != nullptr) {
-        text += std::to_string(figures.*line.figure);
-    }
-    return text;
-}
 
 // Printed as one line from three pieces. "ravtol" and the double blanks
 // are the program's own, kept byte for byte: administrators' scripts and
@@ -122,9 +93,9 @@ bool recommendsTuning(const MemoryFigures& figures) {
 std::vector<std::string> copyBlock(const MemoryFigures& settings, CopyBlock block) {
     std::vector<std::string> lines;
     if (recommendsTuning(settings)) {
-        for (const Line& line : RECOMMENDATIONS) {
-            if (line.block == block && block != CopyBlock::none) {
-                lines.push_back(copiedText(line, settings));
+        for (const Setting& setting : SETTINGS) {
+            if (setting.block == block && block != CopyBlock::none) {
+                lines.push_back(advisedLine(setting, recommendedValue(setting, settings)));
             }
         }
     }
@@ -148,9 +119,9 @@ std::vector<CopyPlace> copyPlaces(const MemoryFigures& settings) {
 }
 
 std::string recommendationFor(const MemoryFigures& settings, std::uint32_t MemoryFigures::*figure) {
-    for (const Line& line : RECOMMENDATIONS) {
-        if (line.figure == figure) {
-            return copiedText(line, settings);
+    for (const Setting& setting : SETTINGS) {
+        if (setting.figure == figure) {
+            return advisedLine(setting, recommendedValue(setting, settings));
         }
     }
     return {};
@@ -164,10 +135,16 @@ void printRecommendations(const MemoryFigures& figures) {
         out.writeLine();
         return;
     }
-    for (const Line& line : RECOMMENDATIONS) {
-        out.write(line.lead);
-        out.write(copiedText(line, figures));
-        out.writeLine(line.after);
+    for (const Part& part : RECOMMENDATIONS) {
+        if (part.block == CopyBlock::none) {
+            out.writeLine(part.prose);
+            continue;
+        }
+        for (const std::string& line : copyBlock(figures, part.block)) {
+            out.write(part.lead);
+            out.write(line);
+            out.writeLine(part.after);
+        }
     }
     if (figures.uas < SMALL_UAS) {
         for (std::string_view piece : SMALL_UAS_NOTE) {

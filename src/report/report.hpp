@@ -2,6 +2,7 @@
 // to apply.
 #pragma once
 
+#include "advice/advice.hpp"
 #include "figures/figures.hpp"
 
 #include <cstddef>
@@ -25,9 +26,6 @@ inline constexpr std::uint32_t SMALL_UAS = 512 * MB;
 // Whether the settings are worth applying: false for a machine of 2 GB or
 // less.
 bool recommendsTuning(const MemoryFigures& figures);
-
-// The parts of the recommendations an administrator copies as a whole.
-enum class CopyBlock { none, consoleCommands, ndsdbIni, serverOption };
 
 // The lines of one block as the recommendations print them (the server
 // option: the option alone), from the calculated settings; none when no

@@ -4,6 +4,7 @@
 #include "table.hpp"
 
 #include "acquire/acquire.hpp"
+#include "advice/advice.hpp"
 #include "calc/calc.hpp"
 #include "figures/figures.hpp"
 #include "report/report.hpp"
@@ -26,23 +27,32 @@ constexpr std::array<std::string_view, 3> TABLE_USAGE{{
     "",
 }};
 
-constexpr std::string_view HEADER =
-    "report,physical_memory,nlm_footprint,nlm_high_water,uas,ds_footprint,"
-    "file_cache_maximum_size,fs_cache_pool_minimum_pages,fs_cache_pool_desired_pages,"
-    "fs_cache_pool_lots_of_pages,ds_cache,tuned,problem\r\n";
 constexpr std::string_view TUNED = "yes";
 constexpr std::string_view NOT_TUNED = "no";
 constexpr std::string_view LINE_END = "\r\n";
 
-// The settings in the order of their columns, as the calculation leaves them
-// (the DS footprint has then become the DS cache size).
-constexpr std::array<std::uint32_t MemoryFigures::*, 5> SETTING_COLUMNS{{
-    &MemoryFigures::fileCacheMax,
-    &MemoryFigures::minPages,
-    &MemoryFigures::desiredPages,
-    &MemoryFigures::lotsPages,
-    &MemoryFigures::dsFootprint,
+// The columns before and after the settings, whose own come from the table
+// of the recommended settings: each with its heading on the page.
+constexpr std::array<TableColumn, 6> LEADING_COLUMNS{{
+    {"report", "Report"},
+    {"physical_memory", "Physical memory"},
+    {"nlm_footprint", "NLM footprint"},
+    {"nlm_high_water", "NLM high water mark"},
+    {"uas", "User address space"},
+    {"ds_footprint", "DS footprint"},
 }};
+constexpr std::array<TableColumn, 2> TRAILING_COLUMNS{{
+    {"tuned", "Tuned"},
+    {"problem", "Problem"},
+}};
+
+// A setting has a column when it is made from a figure, in the table's
+// order, as the calculation leaves it (the DS footprint has then become the
+// DS cache size).
+constexpr bool hasColumn(const Setting& setting) { return !setting.csvColumn.empty(); }
+
+constexpr std::size_t SETTING_COLUMN_COUNT =
+    static_cast<std::size_t>(std::count_if(SETTINGS.begin(), SETTINGS.end(), hasColumn));
 
 constexpr std::string_view REPORT_ENDING = ".txt";
 constexpr std::string_view NOTHING_MATCHES = "no file matches";
@@ -74,7 +84,7 @@ std::string csvName(std::string_view name) { return shownText(name, OtherBytes::
 TableRow rowWithoutReport(const std::string& name, std::string_view problem) {
     const std::string shown = csvName(name);
     std::string text = csvField(shown);
-    text.append(FIGURE_LABELS.size() + SETTING_COLUMNS.size() + 1, ',');
+    text.append(FIGURE_LABELS.size() + SETTING_COLUMN_COUNT + 1, ',');
     text += ',';
     text += csvField(shown + ": " + std::string(problem));
     text += LINE_END;
@@ -162,7 +172,28 @@ private:
 
 }  // namespace
 
-std::string_view tableHeader() { return HEADER; }
+std::vector<TableColumn> tableColumns() {
+    std::vector<TableColumn> columns(LEADING_COLUMNS.begin(), LEADING_COLUMNS.end());
+    for (const Setting& setting : SETTINGS) {
+        if (hasColumn(setting)) {
+            columns.push_back({setting.csvColumn, setting.heading});
+        }
+    }
+    columns.insert(columns.end(), TRAILING_COLUMNS.begin(), TRAILING_COLUMNS.end());
+    return columns;
+}
+
+std::string_view tableHeader() {
+    static const std::string header = [] {
+        std::string text;
+        for (const TableColumn& column : tableColumns()) {
+            text += text.empty() ? "" : ",";
+            text += column.name;
+        }
+        return text + std::string(LINE_END);
+    }();
+    return header;
+}
 
 std::string csvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -193,10 +224,12 @@ TableRow makeTableRow(const std::string& name) {
     if (tuned) {
         calculateSettings(figures);
     }
-    for (std::uint32_t MemoryFigures::*setting : SETTING_COLUMNS) {
-        text += ',';
-        if (tuned) {
-            text += std::to_string(figures.*setting);
+    for (const Setting& setting : SETTINGS) {
+        if (hasColumn(setting)) {
+            text += ',';
+            if (tuned) {
+                text += std::to_string(figures.*setting.figure);
+            }
         }
     }
     text += ',';
@@ -219,7 +252,7 @@ void printTableUsage() {
 
 TableOutcome writeTable(std::span<const std::string> arguments) {
     // A row is one write, so a reader of the table never sees half of one.
-    console().write(HEADER);
+    console().write(tableHeader());
     console().flush();
     TableProgress progress(arguments);
     bool anyProblem = false;

@@ -5,8 +5,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravitol {
+
+// A column of the table: its name in the header and its heading on the page.
+struct TableColumn {
+    std::string_view name;
+    std::string_view heading;
+};
+
+// The columns in their order: the report, its figures, the settings made
+// from figures, whether it is tuned and its problem.
+std::vector<TableColumn> tableColumns();
 
 // The header row, ended by CR LF like every line of the table.
 std::string_view tableHeader();

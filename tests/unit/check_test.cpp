@@ -15,8 +15,8 @@ namespace {
 using What = Finding::What;
 
 std::size_t settingIndex(std::string_view name) {
-    auto found = std::ranges::find(check::SETTINGS, name, &check::Setting::name);
-    return static_cast<std::size_t>(found - check::SETTINGS.begin());
+    auto found = std::ranges::find(SETTINGS, name, &Setting::name);
+    return static_cast<std::size_t>(found - SETTINGS.begin());
 }
 
 FileFindings read(FileKind kind, const std::vector<std::string_view>& lines) {
@@ -59,7 +59,10 @@ TEST_P(FileSyntax, LeavesTheFinding) {
     EXPECT_EQ(found.value, c.value);
     if (c.what != What::nothing) {
         EXPECT_EQ(found.line, c.line);
+        EXPECT_EQ(found.raw, c.lines[c.line - 1]);
     }
+    // Where the value stands, for an edit that puts another in its place.
+    EXPECT_EQ(found.raw.substr(found.valueAt, found.value.size()), found.value);
 }
 
 constexpr auto NCF = FileKind::startupNcf;
@@ -227,23 +230,21 @@ TEST(Comparison, TakesTheValueNotItsSpelling) {
     EXPECT_FALSE(allInPlace(results));
 }
 
-// The check keeps its own table of the settings; it must take in turn the
-// very lines the recommendations print, or a change to one would leave the
-// other checking what is no longer advised.
-TEST(Comparison, ChecksExactlyTheLinesTheAdviceGives) {
+// Each row of the table of settings is one recommended line: the line the
+// recommendations print (and copy) for it is the line the check looks for.
+TEST(Comparison, ChecksEachRowAsTheAdvicePrintsIt) {
     const MemoryFigures settings = tunedSettings();
-    std::vector<std::string> advised;
-    for (CopyBlock block : {CopyBlock::consoleCommands, CopyBlock::ndsdbIni}) {
-        std::ranges::copy(copyBlock(settings, block), std::back_inserter(advised));
+    const std::vector<CheckResult> results = compareWithAdvice(settings, {});
+    ASSERT_EQ(results.size(), SETTINGS.size());
+    for (std::size_t i = 0; i < SETTINGS.size(); ++i) {
+        const Setting& setting = SETTINGS[i];
+        const std::string printed = advisedLine(setting, recommendedValue(setting, settings));
+        const std::vector<std::string> block = copyBlock(settings, setting.block);
+        EXPECT_NE(std::ranges::find(block, printed), block.end()) << printed;
+        EXPECT_EQ(results[i].file, setting.file);
+        EXPECT_EQ(results[i].setting, setting.name);
+        EXPECT_TRUE(results[i].line.starts_with(printed)) << results[i].line;
     }
-    for (const std::string& option : copyBlock(settings, CopyBlock::serverOption)) {
-        advised.push_back(option + " on the server line");
-    }
-    std::vector<std::string> checked;
-    for (const CheckResult& result : compareWithAdvice(settings, {})) {
-        checked.push_back(result.line);
-    }
-    EXPECT_EQ(checked, advised);
 }
 
 TEST(Comparison, AutoexecNcfOverridesWhateverItSets) {

@@ -53,7 +53,7 @@ const RavitolCheck = (() => {
     // value could not be read.
     const foundText = (found) => (found.value !== null ? found.value : found.text);
 
-    function row(result) {
+    function row(result, serverFile) {
         const found = [];
         const lines = [];
         if (result.found) {
@@ -64,10 +64,11 @@ const RavitolCheck = (() => {
             found.push(element("div", {}, element("code", {}, foundText(result.override))));
             lines.push(element("div", {}, "autoexec.ncf " + result.override.line));
         }
+        // The server lines behind the state, but for the one already shown.
         for (const line of result.serverLines) {
-            if (line.line !== (result.found && result.file === "autoexec.bat" ? result.found.line : 0)) {
+            if (result.file !== serverFile || !result.found || line.line !== result.found.line) {
                 found.push(element("div", {}, element("code", {}, line.text)));
-                lines.push(element("div", {}, "autoexec.bat " + line.line));
+                lines.push(element("div", {}, serverFile + " " + line.line));
             }
         }
         const kind = result.state === "inPlace" ? "good" : result.mustChange ? "bad" : "unknown";
@@ -127,7 +128,7 @@ const RavitolCheck = (() => {
                 );
                 table.append(group);
             }
-            group.append(row(result));
+            group.append(row(result, outcome.serverFile));
         }
         table.hidden = outcome.results.length === 0;
         $("check-verdict").textContent = verdict(outcome);

@@ -10,26 +10,11 @@ const RavitolTable = (() => {
     const { grouped, element } = RavitolWords;
     const decoder = new TextDecoder();
     const DOWNLOAD_NAME = "ravitol-table.csv";
-    // The columns' headings in words; a column the page does not know is
-    // shown by its name in the CSV.
-    const HEADINGS = {
-        report: "Report",
-        physical_memory: "Physical memory",
-        nlm_footprint: "NLM footprint",
-        nlm_high_water: "NLM high water mark",
-        uas: "User address space",
-        ds_footprint: "DS footprint",
-        file_cache_maximum_size: "File cache maximum",
-        fs_cache_pool_minimum_pages: "Minimum pages",
-        fs_cache_pool_desired_pages: "Desired pages",
-        fs_cache_pool_lots_of_pages: "Lots of pages",
-        ds_cache: "DS cache",
-        tuned: "Tuned",
-        problem: "Problem",
-    };
-
     let csv = new Uint8Array(0);
     let columns = [];
+    // The columns' headings in words, from the program; a column it does
+    // not name is shown by its name in the CSV.
+    let headings = {};
     let rows = [];
     let sorted = { column: -1, descending: false };
     let pick = () => {};
@@ -121,7 +106,7 @@ const RavitolTable = (() => {
                     element(
                         "button",
                         { type: "button", class: "sort", "data-column": String(column), title: "Sort by " + name },
-                        HEADINGS[name] || name.replaceAll("_", " "),
+                        headings[name] || name.replaceAll("_", " "),
                         element("span", { class: "arrow", "aria-hidden": "true" }, sorting ? (sorted.descending ? " ▼" : " ▲") : "")
                     )
                 );
@@ -145,10 +130,11 @@ const RavitolTable = (() => {
             );
     }
 
-    // table: the module's { csv, problems }; reports: { name, bytes } in
+    // table: the module's { csv, problems, headings }; reports: { name, bytes } in
     // the order given; onPick(report): a report's name chosen.
     function show(table, reports, onPick) {
         csv = table.csv;
+        headings = table.headings;
         pick = onPick;
         const [header, ...body] = records(decoder.decode(csv));
         columns = header;
