@@ -1,7 +1,7 @@
 // Microbenchmarks of the reader's hot paths: cutting lines, searching for
 // key lines, and the report's number rule.
 #include "acquire/number.hpp"
-#include "textio/textio.hpp"
+#include "reader/reader.hpp"
 
 #include <benchmark/benchmark.h>
 

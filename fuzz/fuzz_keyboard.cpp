@@ -1,7 +1,7 @@
 // Keyboard entry of the five figures, on arbitrary bytes as standard input.
 #include "acquire/acquire.hpp"
 #include "harness.hpp"
-#include "model.hpp"
+#include "unit/model.hpp"
 
 #include <cstdlib>
 

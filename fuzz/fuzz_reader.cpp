@@ -1,8 +1,8 @@
 // The line reader on arbitrary bytes, under the report and keyboard rules,
 // and the key-line search against reading every line.
 #include "harness.hpp"
-#include "model.hpp"
-#include "textio/keyboard.hpp"
+#include "reader/keyboard.hpp"
+#include "unit/model.hpp"
 
 #include <array>
 #include <cstdlib>

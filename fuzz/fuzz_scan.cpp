@@ -3,7 +3,7 @@
 // answers; the report follows them.
 #include "acquire/acquire.hpp"
 #include "harness.hpp"
-#include "model.hpp"
+#include "unit/model.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // the conversion, on arbitrary bytes typed at the keyboard.
 #include "acquire/number.hpp"
 #include "harness.hpp"
-#include "model.hpp"
-#include "textio/keyboard.hpp"
+#include "reader/keyboard.hpp"
+#include "unit/model.hpp"
 
 #include <cstdlib>
 #include <optional>

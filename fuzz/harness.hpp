@@ -2,6 +2,7 @@
 // standard input replaced between runs, standard output silenced.
 #pragma once
 
+#include "reader/reader.hpp"
 #include "textio/textio.hpp"
 
 #include <fcntl.h>

@@ -3,6 +3,7 @@
 // and the form's fields as the keyboard entry reads them.
 #include "calc/calc.hpp"
 #include "figures/figures.hpp"
+#include "reader/reader.hpp"
 #include "report/report.hpp"
 #include "run/run.hpp"
 #include "textio/textio.hpp"

@@ -1,6 +1,7 @@
 // The module's export for checking the server's files: the comparison that
 // `ravitol --check` prints, as JSON for the page's table, from the same code.
 #include "check/check.hpp"
+#include "reader/reader.hpp"
 #include "report/report.hpp"
 #include "run/run.hpp"
 

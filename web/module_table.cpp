@@ -1,5 +1,6 @@
 // The module's table export: the CSV that `ravitol --table` writes, for
 // reports that the page holds, named as the page knows them.
+#include "reader/reader.hpp"
 #include "table/table.hpp"
 #include "textio/textio.hpp"
 

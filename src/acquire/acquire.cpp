@@ -4,6 +4,7 @@
 #include "acquire.hpp"
 
 #include "number.hpp"
+#include "reader/reader.hpp"
 #include "textio/textio.hpp"
 
 #include <array>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "figures/figures.hpp"
-#include "textio/textio.hpp"
+#include "reader/reader.hpp"
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // section that says, line by line, what must change.
 #include "check.hpp"
 
+#include "reader/reader.hpp"
 #include "report/report.hpp"
 #include "settings.hpp"
 #include "textio/textio.hpp"

@@ -2,6 +2,7 @@
 // the .ncf files, key=value lines of _ndsdb.ini, and the server line of
 // autoexec.bat.
 #include "check.hpp"
+#include "reader/reader.hpp"
 #include "settings.hpp"
 #include "textio/textio.hpp"
 

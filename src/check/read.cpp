@@ -2,7 +2,7 @@
 // report's: a Ctrl-Z ends a file wherever it stands, and a NUL byte makes
 // the file no text at once, whatever comes before a line end.
 #include "check.hpp"
-#include "textio/input.hpp"
+#include "reader/input.hpp"
 #include "textio/textio.hpp"
 
 #include <cstring>

@@ -105,13 +105,17 @@ std::vector<std::string> copyBlock(const MemoryFigures& settings, CopyBlock bloc
 std::vector<CopyPlace> copyPlaces(const MemoryFigures& settings) {
     std::vector<CopyPlace> places;
     if (recommendsTuning(settings)) {
-        for (std::size_t i = 0; i < RECOMMENDATIONS.size(); ++i) {
-            const Line& line = RECOMMENDATIONS[i];
-            if (line.block != CopyBlock::none) {
-                places.push_back({.block = line.block,
-                                  .line = i,
-                                  .column = line.lead.size(),
-                                  .length = copiedText(line, settings).size()});
+        std::size_t printed = 0;
+        for (const Part& part : RECOMMENDATIONS) {
+            if (part.block == CopyBlock::none) {
+                ++printed;
+                continue;
+            }
+            for (const std::string& line : copyBlock(settings, part.block)) {
+                places.push_back({.block = part.block,
+                                  .line = printed++,
+                                  .column = part.lead.size(),
+                                  .length = line.size()});
             }
         }
     }

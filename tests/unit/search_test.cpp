@@ -2,11 +2,11 @@
 // the bytes the search looks at, held to a small multiple of the report's
 // size on every shape of report the benchmark times (bench/shapes.py) and on
 // shapes made to defeat each of the search's choices.
-#include "textio/search.hpp"
+#include "reader/search.hpp"
 #include "acquire/acquire.hpp"
 #include "bench_shapes.hpp"
+#include "reader/scan_cost.hpp"
 #include "temp_file.hpp"
-#include "textio/scan_cost.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,11 @@
 // the token typed at the DS prompt, reads that fail or arrive piecemeal, the
 // exclusive open of a report, and how names are shown.
 #include "textio/textio.hpp"
-#include "../../fuzz/model.hpp"
+#include "model.hpp"
+#include "reader/input.hpp"
+#include "reader/keyboard.hpp"
+#include "reader/reader.hpp"
 #include "temp_file.hpp"
-#include "textio/input.hpp"
-#include "textio/keyboard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // longer line dropped, Ctrl-Z where a line starts ending the input; and the
 // search for the next line that holds a key.
 #include "input.hpp"
+#include "reader.hpp"
 #include "search.hpp"
-#include "textio.hpp"
 
 #include <algorithm>
 

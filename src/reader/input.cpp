@@ -2,7 +2,9 @@
 // handed to the line rules.
 #include "input.hpp"
 
+#include "reader.hpp"
 #include "scan_cost.hpp"
+#include "textio/textio.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,9 @@
 // prompt are.
 #include "keyboard.hpp"
 
+#include "reader.hpp"
 #include "search.hpp"
-#include "textio.hpp"
+#include "textio/textio.hpp"
 
 namespace ravitol {
 

@@ -3,7 +3,7 @@
 // may hold a key starts.
 #pragma once
 
-#include "textio.hpp"
+#include "reader.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "encoding.hpp"
-#include "platform.hpp"
 #include "search.hpp"
+#include "textio/platform.hpp"
 
 #include <cstddef>
 #include <cstdint>

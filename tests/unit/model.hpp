@@ -1,8 +1,9 @@
 // A plain, byte-at-a-time model of the reader and the scanner, written for
-// clarity rather than speed. The fuzz targets check the program against it.
+// clarity rather than speed. The unit tests and the fuzz targets check the
+// program against it.
 #pragma once
 
-#include "textio/textio.hpp"
+#include "reader/reader.hpp"
 
 #include <cstdint>
 #include <optional>
