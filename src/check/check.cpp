@@ -380,9 +380,10 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
 
 }  // namespace
 
-std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments) {
+std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments,
+                                                       std::string_view mode) {
     if (arguments.size() < 2) {
-        reportError("--check", fourKinds());
+        reportError(mode, fourKinds());
         return std::nullopt;
     }
     std::vector<ServerFile> files;

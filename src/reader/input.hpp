@@ -35,9 +35,10 @@ public:
     ByteSource& operator=(const ByteSource&) = delete;
 
     // The named file, opened for this process alone and read in blocks;
-    // nothing, with `why` set, when it cannot be.
+    // nothing, with `why` set, when it cannot be. With `copy`, every byte
+    // read from the file is kept there too, as it was before decoding.
     static std::unique_ptr<ByteSource> open(const std::string& name, std::size_t blockSize,
-                                            std::string& why);
+                                            std::string& why, std::string* copy = nullptr);
 
     const std::string& name() const { return name_; }
 
