@@ -242,8 +242,13 @@ private:
             line -= file.added;
         }
         std::string problem = line != 0 ? "line " + std::to_string(line) + ": " : std::string();
-        problem += std::string(NOT_CHANGED) + " (" + result.line +
-                   "): " + std::string(stateName(result.state)) + stateDetail(result);
+        problem += NOT_CHANGED;
+        // A server line that runs no startup.ncf is one thing to say, whichever
+        // of the file's settings it keeps from running.
+        if (result.state != CheckState::notRun) {
+            problem += " (" + result.line + ")";
+        }
+        problem += ": " + std::string(stateName(result.state)) + stateDetail(result);
         if (!why.empty()) {
             problem += "; " + std::string(why);
         }
@@ -384,8 +389,10 @@ std::string unifiedDiff(std::string_view name, std::string_view before,
     }
     const PatchLines old(before);
     const PatchLines now(after);
-    // Each edit covers the lines it touches, and the line after it; lines
-    // that came out the same are taken off each end again.
+    // Each edit covers the lines it touches and the line its end stands on,
+    // on both sides, so that what follows it on its line is in both; lines
+    // that came out the same are taken off each end again. Edits that
+    // share a line are one change.
     std::vector<Change> changes;
     shift = 0;
     for (const ByteEdit& edit : edits) {
@@ -397,7 +404,7 @@ std::string unifiedDiff(std::string_view name, std::string_view before,
                       .newTo = std::min(now.lineAt(newAt + edit.text.size()) + 1, now.count())};
         shift += static_cast<std::ptrdiff_t>(edit.text.size()) -
                  static_cast<std::ptrdiff_t>(edit.length);
-        if (!changes.empty() && change.oldFrom <= changes.back().oldTo) {
+        if (!changes.empty() && change.oldFrom < changes.back().oldTo) {
             changes.back().oldTo = std::max(changes.back().oldTo, change.oldTo);
             changes.back().newTo = std::max(changes.back().newTo, change.newTo);
         } else {
