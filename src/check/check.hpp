@@ -119,6 +119,10 @@ struct CheckResult {
 std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
                                            std::span<const FileFindings> files);
 
+// The state of a setting by what its own file holds alone, with no
+// override and no server line considered.
+CheckState findingState(const Finding& found, const Setting& setting, std::string_view value);
+
 // Whether the state asks for a change to the files: anything but in place
 // and not checked.
 bool mustChange(CheckState state);

@@ -149,9 +149,21 @@ private:
                     text.replace(found.valueAt, found.value.size(), result.value);
                     text.erase(found.markAt, found.commandAt - found.markAt);
                 });
-            case CheckState::overridden:
-                return edit(*fileOf(FileKind::autoexecNcf), result, result.override,
-                            [](std::string& text) { text.insert(0, COMMENT); });
+            case CheckState::overridden: {
+                bool edited = edit(*fileOf(FileKind::autoexecNcf), result, result.override,
+                                   [](std::string& text) { text.insert(0, COMMENT); });
+                // startup.ncf's own line is mended in the same round, so that
+                // added lines keep the advice's order.
+                if (own != nullptr) {
+                    CheckResult ownResult = result;
+                    ownResult.state = findingState(result.found, setting, result.value);
+                    ownResult.override = {};
+                    if (mustChange(ownResult.state)) {
+                        edited = mend(ownResult) || edited;
+                    }
+                }
+                return edited;
+            }
             case CheckState::setWithoutTuning:
                 if (!serverLine) {
                     return edit(*own, result, result.found,
@@ -390,7 +402,7 @@ std::string unifiedDiff(std::string_view name, std::string_view before,
     const PatchLines old(before);
     const PatchLines now(after);
     // Each edit covers the lines it touches and the line its end stands on,
-    // on both sides, so that what follows it on its line is in both; lines
+    // on both sides, so that what follows it on that line is in both; lines
     // that came out the same are taken off each end again. Edits that
     // share a line are one change.
     std::vector<Change> changes;
@@ -398,10 +410,14 @@ std::string unifiedDiff(std::string_view name, std::string_view before,
     for (const ByteEdit& edit : edits) {
         const std::size_t newAt =
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(edit.at) + shift);
+        // The line the end stands on is the same text on both sides, or
+        // none on either when the end is past the file's last line end.
+        const std::size_t oldEnd = old.lineAt(edit.at + edit.length);
+        const std::size_t endLine = oldEnd < old.count() ? 1 : 0;
         Change change{.oldFrom = old.lineAt(edit.at),
-                      .oldTo = std::min(old.lineAt(edit.at + edit.length) + 1, old.count()),
+                      .oldTo = oldEnd + endLine,
                       .newFrom = now.lineAt(newAt),
-                      .newTo = std::min(now.lineAt(newAt + edit.text.size()) + 1, now.count())};
+                      .newTo = now.lineAt(newAt + edit.text.size()) + endLine};
         shift += static_cast<std::ptrdiff_t>(edit.text.size()) -
                  static_cast<std::ptrdiff_t>(edit.length);
         if (!changes.empty() && change.oldFrom < changes.back().oldTo) {
