@@ -75,8 +75,12 @@ public:
             if (edits.empty()) {
                 continue;
             }
-            correction.files.push_back({.name = file.given->name, .bytes = file.text.bytes()});
-            correction.diff += unifiedDiff(file.given->name, file.original->bytes(), edits);
+            CorrectedFile& corrected = correction.files.emplace_back();
+            corrected.name = file.given->name;
+            corrected.bytes = file.text.bytes();
+            corrected.changes = diffLines(file.original->bytes(), edits);
+            corrected.diff = unifiedDiff(file.given->name, corrected.changes);
+            correction.diff += corrected.diff;
         }
         return correction;
     }
@@ -378,19 +382,26 @@ std::string hunkRange(std::size_t from, std::size_t count) {
     return std::to_string(count == 0 ? from : from + 1) + "," + std::to_string(count);
 }
 
-void addLine(std::string& diff, char sign, std::string_view line) {
-    diff += sign;
-    diff += line;
-    if (!line.ends_with('\n')) {
-        diff += '\n';
-        diff += NO_NEWLINE;
+void addLine(std::vector<DiffLine>& lines, DiffLine::Kind kind, std::string_view line) {
+    lines.push_back({.kind = kind, .text = std::string(line)});
+}
+
+char signOf(DiffLine::Kind kind) {
+    switch (kind) {
+        case DiffLine::Kind::removed:
+            return '-';
+        case DiffLine::Kind::added:
+            return '+';
+        case DiffLine::Kind::hunk:
+        case DiffLine::Kind::context:
+            break;
     }
+    return ' ';
 }
 
 }  // namespace
 
-std::string unifiedDiff(std::string_view name, std::string_view before,
-                        std::span<const ByteEdit> edits) {
+std::vector<DiffLine> diffLines(std::string_view before, std::span<const ByteEdit> edits) {
     std::string after(before);
     std::ptrdiff_t shift = 0;
     for (const ByteEdit& edit : edits) {
@@ -443,10 +454,7 @@ std::string unifiedDiff(std::string_view name, std::string_view before,
             trimmed.push_back(change);
         }
     }
-    if (trimmed.empty()) {
-        return {};
-    }
-    std::string diff = "--- " + diffName(name) + "\n+++ " + diffName(name) + "\n";
+    std::vector<DiffLine> diff;
     for (std::size_t first = 0; first < trimmed.size();) {
         // Changes whose context would meet are one hunk.
         std::size_t last = first;
@@ -459,31 +467,50 @@ std::string unifiedDiff(std::string_view name, std::string_view before,
         const std::size_t oldTo = std::min(trimmed[last].oldTo + CONTEXT, old.count());
         const std::size_t newFrom = trimmed[first].newFrom - (trimmed[first].oldFrom - oldFrom);
         const std::size_t newTo = trimmed[last].newTo + (oldTo - trimmed[last].oldTo);
-        diff += "@@ -" + hunkRange(oldFrom, oldTo - oldFrom) + " +" +
-                hunkRange(newFrom, newTo - newFrom) + " @@\n";
+        diff.push_back({.kind = DiffLine::Kind::hunk,
+                        .text = "@@ -" + hunkRange(oldFrom, oldTo - oldFrom) + " +" +
+                                hunkRange(newFrom, newTo - newFrom) + " @@\n"});
         std::size_t line = oldFrom;
         for (std::size_t i = first; i <= last; ++i) {
             const Change& change = trimmed[i];
             for (; line < change.oldFrom; ++line) {
-                addLine(diff, ' ', old.line(line));
+                addLine(diff, DiffLine::Kind::context, old.line(line));
             }
             for (std::size_t k = change.oldFrom; k < change.oldTo; ++k) {
-                addLine(diff, '-', old.line(k));
+                addLine(diff, DiffLine::Kind::removed, old.line(k));
             }
             for (std::size_t k = change.newFrom; k < change.newTo; ++k) {
-                addLine(diff, '+', now.line(k));
+                addLine(diff, DiffLine::Kind::added, now.line(k));
             }
             line = change.oldTo;
         }
         for (; line < oldTo; ++line) {
-            addLine(diff, ' ', old.line(line));
+            addLine(diff, DiffLine::Kind::context, old.line(line));
         }
         first = last + 1;
     }
     return diff;
 }
 
-Correction correctFiles(const MemoryFigures& settings, std::span<const ServerFile> files,
+std::string unifiedDiff(std::string_view name, std::span<const DiffLine> lines) {
+    if (lines.empty()) {
+        return {};
+    }
+    std::string diff = "--- " + diffName(name) + "\n+++ " + diffName(name) + "\n";
+    for (const DiffLine& line : lines) {
+        if (line.kind != DiffLine::Kind::hunk) {
+            diff += signOf(line.kind);
+        }
+        diff += line.text;
+        if (!line.text.ends_with('\n')) {
+            diff += '\n';
+            diff += NO_NEWLINE;
+        }
+    }
+    return diff;
+}
+
+Correction correctTexts(const MemoryFigures& settings, std::span<const ServerFile> files,
                         std::span<const FileText> texts, std::span<const FileFindings> findings) {
     return Corrector(settings, files, texts, findings).run();
 }
@@ -495,7 +522,7 @@ std::optional<Correction> correctServerFiles(const MemoryFigures& settings,
     if (!findings) {
         return std::nullopt;
     }
-    return correctFiles(settings, files, texts, *findings);
+    return correctTexts(settings, files, texts, *findings);
 }
 
 void printDiffUsage() {

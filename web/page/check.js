@@ -18,6 +18,7 @@ const RavitolCheck = (() => {
         $("check-files").value = "";
         $("check-result").hidden = true;
         $("check-failure").hidden = true;
+        $("check").dispatchEvent(new CustomEvent("ravitol-check-reset"));
     }
 
     const offered = () => job !== null && !$("check").hidden;
@@ -47,6 +48,8 @@ const RavitolCheck = (() => {
             return;
         }
         show(await RavitolModule.check(job, read));
+        // The change itself (diff.js) follows the check of the same files.
+        $("check").dispatchEvent(new CustomEvent("ravitol-checked", { detail: { job, files: read } }));
     }
 
     // What was found for a line: the value, or the line itself when its
