@@ -209,7 +209,7 @@ private:
         if (file.touched.contains(found.line)) {
             return false;  // the next round looks again
         }
-        std::string& text = file.text.lines[found.line - 1].text;
+        std::string& text = file.text.lines[static_cast<std::size_t>(found.line - 1)].text;
         if (!text.starts_with(found.raw)) {
             return cannot(file, result, found);
         }
