@@ -68,6 +68,9 @@ struct FileFindings {
     // By the setting's place in the advice; autoexec.ncf uses the places of
     // the SET commands. For autoexec.bat, the first server line's -u.
     std::array<Finding, SETTING_COUNT> settings{};
+    // By the same place: the lines that named the setting before the one
+    // that counts (.ncf and .ini files).
+    std::array<std::vector<std::uint64_t>, SETTING_COUNT> shadowed{};
     // autoexec.bat: every line that can start the server, in file order.
     std::vector<ServerLine> serverLines;
     // The line of the end-of-file mark (Ctrl-Z), 0 without one, and whether

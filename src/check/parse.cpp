@@ -100,6 +100,7 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
             continue;
         }
         Finding& finding = file.settings[i];
+        const std::uint64_t namedBefore = finding.what != Finding::What::nothing ? finding.line : 0;
         if (equals == std::string_view::npos) {
             // "SET auto tune server memory off" names the setting without
             // giving it a value that can be read.
@@ -119,6 +120,9 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
             }
         } else {
             continue;
+        }
+        if (namedBefore != 0) {
+            file.shadowed[i].push_back(namedBefore);
         }
         finding.markAt = static_cast<std::size_t>(trimmed(line).data() - line.data());
         finding.commandAt = static_cast<std::size_t>(command.data() - line.data());

@@ -154,8 +154,8 @@ private:
                     text.erase(found.markAt, found.commandAt - found.markAt);
                 });
             case CheckState::overridden: {
-                bool edited = edit(*fileOf(FileKind::autoexecNcf), result, result.override,
-                                   [](std::string& text) { text.insert(0, COMMENT); });
+                bool edited =
+                    commentOut(*fileOf(FileKind::autoexecNcf), result, result.override, setting);
                 // startup.ncf's own line is mended in the same round, so that
                 // added lines keep the advice's order.
                 if (own != nullptr) {
@@ -170,8 +170,7 @@ private:
             }
             case CheckState::setWithoutTuning:
                 if (!serverLine) {
-                    return edit(*own, result, result.found,
-                                [](std::string& text) { text.insert(0, COMMENT); });
+                    return commentOut(*own, result, result.found, setting);
                 }
                 return edit(*own, result, result.found, [&](std::string& text) {
                     std::size_t from = result.found.optionAt;
@@ -215,6 +214,23 @@ private:
         }
         change(text);
         file.touched.insert(found.line);
+        return true;
+    }
+
+    // Comments out the line that counts for the setting and every line
+    // before it that names the setting too, which would count next.
+    bool commentOut(Working& file, const CheckResult& result, const Finding& found,
+                    const Setting& setting) {
+        const auto comment = [](std::string& text) { text.insert(0, COMMENT); };
+        if (!edit(file, result, found, comment)) {
+            return false;
+        }
+        const auto index = static_cast<std::size_t>(&setting - SETTINGS.data());
+        for (const std::uint64_t line : file.findings.shadowed[index]) {
+            if (line < found.line && file.touched.insert(line).second) {
+                comment(file.text.lines[static_cast<std::size_t>(line - 1)].text);
+            }
+        }
         return true;
     }
 

@@ -47,9 +47,10 @@ const RavitolCheck = (() => {
         if (current !== job) {
             return;
         }
-        show(await RavitolModule.check(job, read));
-        // The change itself (diff.js) follows the check of the same files.
-        $("check").dispatchEvent(new CustomEvent("ravitol-checked", { detail: { job, files: read } }));
+        const outcome = await RavitolModule.check(job, read);
+        show(outcome);
+        // The change itself (diff.js) is offered after the check of the same files.
+        $("check").dispatchEvent(new CustomEvent("ravitol-checked", { detail: { job, files: read, outcome } }));
     }
 
     // What was found for a line: the value, or the line itself when its

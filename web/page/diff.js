@@ -1,7 +1,9 @@
-// The change itself, after the check: the module's corrections of the files
-// just checked (what `ravitol --diff` prints), shown line by line, removed
-// and added, with a download of each corrected file and of the diff's
-// bytes. The page holds no rule: every line, name and byte is the module's.
+// The change itself, after a check that found something to change: opened,
+// it shows the module's corrections of the files just checked (what
+// `ravitol --diff` prints) line by line, removed and added, with a download
+// of each corrected file and of the diff's bytes. The corrections are made
+// only when asked for, so that the check alone reads each file once. The
+// page holds no rule: every line, name and byte is the module's.
 /* global RavitolModule, RavitolWords */
 /* exported RavitolDiff */
 const RavitolDiff = (() => {
@@ -12,6 +14,8 @@ const RavitolDiff = (() => {
     const DIFF_NAME = "ravitol.diff";
     const SIGNS = { hunk: "", context: " ", removed: "-", added: "+" };
     let outcome = null;
+    // The files of the last check, until their corrections are made.
+    let checked = null;
 
     // The part of the check view it fills, made once, after the check's
     // result.
@@ -19,9 +23,9 @@ const RavitolDiff = (() => {
         let made = $("diff");
         if (!made) {
             made = element(
-                "div",
+                "details",
                 { id: "diff", hidden: "" },
-                element("h4", { id: "diff-title" }, "The change"),
+                element("summary", { id: "diff-title" }, "The change: the corrected files, line by line, to download"),
                 element(
                     "p",
                     { class: "hint", id: "diff-words" },
@@ -40,6 +44,7 @@ const RavitolDiff = (() => {
                 )
             );
             $("check-result").append(made);
+            made.addEventListener("toggle", correct);
             $("diff-download-files").addEventListener("click", downloadFiles);
             $("diff-download-diff").addEventListener("click", () => save(outcome.diff, DIFF_NAME));
         }
@@ -75,11 +80,7 @@ const RavitolDiff = (() => {
     function show(corrected) {
         outcome = corrected;
         const shown = part();
-        const something = corrected.ok && (corrected.files.length > 0 || corrected.unmendable.length > 0);
-        shown.hidden = !something;
-        if (!something) {
-            return;
-        }
+        shown.hidden = !corrected.ok;
         $("diff-files").replaceChildren(...corrected.files.map(fileChanges));
         $("diff-unmendable").replaceChildren(
             ...corrected.unmendable.map((said) => element("li", {}, element("code", {}, said.file), ": " + said.problem))
@@ -89,16 +90,36 @@ const RavitolDiff = (() => {
         $("diff-download-diff").hidden = corrected.files.length === 0;
     }
 
-    // The check view says when it has checked files, and when it starts
-    // afresh.
-    $("check").addEventListener("ravitol-checked", async (event) => {
-        const { job, files } = event.detail;
+    async function correct() {
+        if (!part().open || checked === null) {
+            return;
+        }
+        const { job, files } = checked;
+        checked = null;
         show(await RavitolModule.diff(job, files));
-    });
-    $("check").addEventListener("ravitol-check-reset", () => {
+    }
+
+    function clear() {
         outcome = null;
-        part().hidden = true;
+        checked = null;
+        const shown = part();
+        shown.open = false;
+        shown.hidden = true;
+        $("diff-files").replaceChildren();
+        $("diff-unmendable").replaceChildren();
+    }
+
+    // The check view says when it has checked files, and when it starts
+    // afresh. Only a check that found something to change offers the change.
+    $("check").addEventListener("ravitol-checked", (event) => {
+        const { job, files, outcome: checkOutcome } = event.detail;
+        clear();
+        if (checkOutcome.ok && !checkOutcome.allInPlace) {
+            checked = { job, files };
+            part().hidden = false;
+        }
     });
+    $("check").addEventListener("ravitol-check-reset", clear);
 
     return { show };
 })();

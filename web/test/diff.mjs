@@ -77,6 +77,9 @@ for (const [folder, names] of SETS) {
             names.map((name) => path.join(folder, name))
         );
         await page.waitForSelector("#diff:not([hidden])", { timeout: 10000 });
+        // Opened, the change is made and shown.
+        await page.click("#diff-title");
+        await page.waitForSelector("#diff[open] .diff-lines, #diff[open] #diff-unmendable:not([hidden])", { timeout: 10000 });
 
         // The changes shown: the console's hunk lines, removed and added.
         const shownKinds = await page.$$eval("#diff .diff-lines > span", (spans) => spans.map((span) => span.className));
@@ -114,10 +117,23 @@ for (const [folder, names] of SETS) {
         console.log("FAILED " + label + "\n" + (error.stack || error));
     }
 }
+try {
+    // Files that hold the advice: nothing is offered to change.
+    await page.goto(pathToFileURL(path.join(buildDir, "index.html")).href);
+    await page.setInputFiles("#file", path.join(examples, REPORT));
+    await page.waitForSelector("#check:not([hidden])", { timeout: 10000 });
+    await page.setInputFiles("#check-files", ["startup.ncf", "autoexec.ncf", "_ndsdb.ini", "autoexec.bat"].map((name) => path.join(examples, "check-4gb-match", name)));
+    await page.waitForSelector("#check-result:not([hidden])", { timeout: 10000 });
+    assert.equal(await page.$eval("#diff", (part) => part.hidden), true);
+    console.log("ok     check-4gb-match: nothing to change");
+} catch (error) {
+    failed += 1;
+    console.log("FAILED check-4gb-match\n" + (error.stack || error));
+}
 await browser.close();
 if (pageErrors.length) {
     console.log("page errors:\n" + pageErrors.join("\n"));
     failed += 1;
 }
-console.log(`${SETS.length + (pageErrors.length ? 1 : 0) - failed} passed, ${failed} failed`);
+console.log(`${SETS.length + 1 + (pageErrors.length ? 1 : 0) - failed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
