@@ -165,12 +165,17 @@ struct FileText {
     std::string head;  // a UTF-8 byte-order mark, which the reader passes over
     std::vector<Line> lines;
     std::string tail;  // from the end-of-file mark (Ctrl-Z) on
-    // False when the lines are not the file's bytes (UTF-16 text, read as
-    // its characters): such a file cannot be edited line by line.
-    bool editable = true;
+    // Whether the lines are the file's bytes. A file decoded from UTF-16
+    // (read as its characters) or longer than FILE_TEXT_MAX is not edited
+    // line by line, and its lines are not kept.
+    enum class Kept { asBytes, decoded, tooLong };
+    Kept kept = Kept::asBytes;
 
     std::string bytes() const;
 };
+
+// No server file is this long; kept whole it would take a page's memory.
+inline constexpr std::size_t FILE_TEXT_MAX = 64 * 1024;
 
 // A server file named on the command line.
 struct ServerFile {

@@ -39,17 +39,19 @@ private:
 
 // The file's text cut where the findings cut it: a line as the reader ends
 // it, with its line end, and all from the end-of-file mark on as one tail.
+// A file longer than FILE_TEXT_MAX is not kept, and is not to be edited.
 class TextKeeper {
 public:
     explicit TextKeeper(FileText* text) : text_(text) {}
 
+    // Each takes one byte of the file.
     void add(char c) {
-        if (text_ != nullptr) {
+        if (take()) {
             (afterMark_ ? text_->tail : line_) += c;
         }
     }
     void endLine(char c) {
-        if (text_ == nullptr) {
+        if (!take()) {
             return;
         }
         if (afterMark_) {
@@ -61,17 +63,21 @@ public:
     }
     // The LF of a CR LF belongs to the line the CR ended.
     void addLf() {
-        if (text_ != nullptr) {
+        if (take()) {
             (afterMark_ ? text_->tail : text_->lines.back().end) += '\n';
         }
     }
     void mark() {
-        if (text_ != nullptr && !afterMark_) {
+        if (!take()) {
+            return;
+        }
+        if (!afterMark_) {
             finish();
             afterMark_ = true;
         }
-        add(CTRL_Z);
+        text_->tail += CTRL_Z;
     }
+
     void finish() {
         if (text_ != nullptr && !afterMark_ && !line_.empty()) {
             text_->lines.push_back({.text = std::move(line_), .end = {}});
@@ -80,8 +86,21 @@ public:
     }
 
 private:
+    bool take() {
+        if (text_ == nullptr) {
+            return false;
+        }
+        if (++count_ > FILE_TEXT_MAX) {
+            *text_ = FileText{.head = {}, .lines = {}, .tail = {}, .kept = FileText::Kept::tooLong};
+            text_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
     FileText* text_;
     std::string line_;
+    std::size_t count_ = 0;
     bool afterMark_ = false;
 };
 
@@ -133,16 +152,15 @@ bool readFile(ByteSource& source, FileFindings& file, FileText* text = nullptr) 
     return true;
 }
 
-constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
-
-// The reader hands on characters, not bytes: a file's text is its bytes only
-// when they are what was read, a UTF-8 byte-order mark aside.
-void matchBytes(FileText& text, std::string_view bytes) {
-    const std::string read = text.bytes();
-    if (bytes.starts_with(UTF8_MARK) && bytes.substr(UTF8_MARK.size()) == read) {
-        text.head = UTF8_MARK;
-    } else {
-        text.editable = bytes == read;
+// The reader hands on characters, not bytes: a file's text is its bytes
+// only when they were not decoded from UTF-16, a UTF-8 byte-order mark
+// aside.
+void keptAsBytes(FileText& text, const Decoder& decoder) {
+    text.head = decoder.passedMark();
+    if (!decoder.handsOutBytes()) {
+        text.kept = FileText::Kept::decoded;
+        text.lines.clear();
+        text.tail.clear();
     }
 }
 
@@ -175,9 +193,8 @@ std::optional<std::vector<FileFindings>> readServerFiles(std::span<const ServerF
     std::vector<FileFindings> findings;
     for (const ServerFile& file : files) {
         std::string why;
-        std::string bytes;
         const std::unique_ptr<ByteSource> source =
-            ByteSource::open(file.name, FILE_BLOCK_SIZE, why, texts != nullptr ? &bytes : nullptr);
+            ByteSource::open(file.name, FILE_BLOCK_SIZE, why);
         if (!source) {
             reportError(nameForConsole(file.name), std::string(CANNOT_OPEN) + why);
             return std::nullopt;
@@ -192,7 +209,7 @@ std::optional<std::vector<FileFindings>> readServerFiles(std::span<const ServerF
             return std::nullopt;
         }
         if (text != nullptr) {
-            matchBytes(*text, bytes);
+            keptAsBytes(*text, source->decoder());
         }
     }
     return findings;

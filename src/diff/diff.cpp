@@ -26,7 +26,7 @@ constexpr std::string_view DOS_LINE_END = "\r\n";
 constexpr std::string_view NOT_CHANGED = "not changed";
 constexpr std::string_view AFTER_END_MARK = "the line follows the end-of-file mark (Ctrl-Z)";
 constexpr std::string_view LINE_TOO_LONG = "the line is 255 characters or longer";
-constexpr std::string_view NOT_LINE_BY_LINE = "UTF-16 text, which is not edited line by line";
+constexpr std::string_view DECODED = "UTF-16 text, which is not edited line by line";
 constexpr std::string_view NO_NEWLINE = "\\ No newline at end of file\n";
 constexpr std::size_t CONTEXT = 3;
 
@@ -123,6 +123,18 @@ private:
             *std::find_if(SETTINGS.begin(), SETTINGS.end(),
                           [&](const Setting& s) { return s.name == result.setting; });
         Working* own = fileOf(result.file);
+        if (result.state == CheckState::overridden) {
+            return mendOverride(result, setting, own);
+        }
+        if (result.state == CheckState::notRun) {
+            Working* bat = fileOf(FileKind::autoexecBat);
+            return bat != nullptr && cannot(*bat, result, result.serverLines.front());
+        }
+        // Every other state comes of a line of the setting's own file, or of
+        // its absence there.
+        if (own == nullptr) {
+            return false;
+        }
         const bool serverLine = result.file == FileKind::autoexecBat;
         switch (result.state) {
             case CheckState::differs:
@@ -153,35 +165,14 @@ private:
                     text.replace(found.valueAt, found.value.size(), result.value);
                     text.erase(found.markAt, found.commandAt - found.markAt);
                 });
-            case CheckState::overridden: {
-                bool edited =
-                    commentOut(*fileOf(FileKind::autoexecNcf), result, result.override, setting);
-                // startup.ncf's own line is mended in the same round, so that
-                // added lines keep the advice's order.
-                if (own != nullptr) {
-                    CheckResult ownResult = result;
-                    ownResult.state = findingState(result.found, setting, result.value);
-                    ownResult.override = {};
-                    if (mustChange(ownResult.state)) {
-                        edited = mend(ownResult) || edited;
-                    }
-                }
-                return edited;
-            }
             case CheckState::setWithoutTuning:
                 if (!serverLine) {
                     return commentOut(*own, result, result.found, setting);
                 }
-                return edit(*own, result, result.found, [&](std::string& text) {
-                    std::size_t from = result.found.optionAt;
-                    while (from > 0 && isBlank(text[from - 1])) {
-                        --from;
-                    }
-                    text.erase(from, result.found.optionEnd - from);
-                });
-            case CheckState::notRun:
-                return cannot(*fileOf(FileKind::autoexecBat), result, result.serverLines.front());
+                return removeOptions(*own, result);
             case CheckState::notUnderstood:
+            case CheckState::overridden:
+            case CheckState::notRun:
             case CheckState::inPlace:
             case CheckState::notChecked:
                 break;
@@ -189,14 +180,58 @@ private:
         return cannot(*own, result, result.found);
     }
 
+    // Takes the -u option off every server line that gives one, all in one
+    // round, blanks before it too.
+    bool removeOptions(Working& bat, const CheckResult& result) {
+        bool edited = false;
+        for (const ServerLine& line : bat.findings.serverLines) {
+            const Finding& option = line.option;
+            if (option.what == Finding::What::nothing || option.what == Finding::What::noOption) {
+                continue;
+            }
+            edited = edit(bat, result, option,
+                          [&](std::string& text) {
+                              std::size_t from = option.optionAt;
+                              while (from > 0 && isBlank(text[from - 1])) {
+                                  --from;
+                              }
+                              text.erase(from, option.optionEnd - from);
+                          }) ||
+                     edited;
+        }
+        return edited;
+    }
+
+    // The override in autoexec.ncf is commented out, and startup.ncf's own
+    // line mended in the same round, so that added lines keep the advice's
+    // order.
+    bool mendOverride(const CheckResult& result, const Setting& setting, Working* own) {
+        Working* later = fileOf(FileKind::autoexecNcf);
+        bool edited = later != nullptr && commentOut(*later, result, result.override, setting);
+        if (own != nullptr) {
+            CheckResult ownResult = result;
+            ownResult.state = findingState(result.found, setting, result.value);
+            ownResult.override = {};
+            if (mustChange(ownResult.state)) {
+                edited = mend(ownResult) || edited;
+            }
+        }
+        return edited;
+    }
+
     // Edits the line of the finding, unless the line cannot be edited as a
     // line: after the end-of-file mark (in the tail), cut short by the
-    // reader, or in a file read as UTF-16.
+    // reader, or in a file whose lines are not its bytes.
     template <typename Change>
     bool edit(Working& file, const CheckResult& result, const Finding& found, Change&& change) {
         std::string_view why;
-        if (!file.text.editable) {
-            why = NOT_LINE_BY_LINE;
+        static const std::string tooLong = "the file is longer than " +
+                                           std::to_string(FILE_TEXT_MAX / 1024) +
+                                           " KiB, which is not edited line by line";
+        if (file.text.kept == FileText::Kept::decoded) {
+            why = DECODED;
+        } else if (file.text.kept == FileText::Kept::tooLong) {
+            why = tooLong;
         } else if (found.runs == Finding::Runs::afterEndMark) {
             why = AFTER_END_MARK;
         } else if (found.what == Finding::What::cutShort) {

@@ -25,19 +25,15 @@ ByteSource::~ByteSource() {
 }
 
 std::unique_ptr<ByteSource> ByteSource::open(const std::string& name, std::size_t blockSize,
-                                             std::string& why, std::string* copy) {
+                                             std::string& why) {
     const platform::Handle handle = platform::openExclusive(name, why);
     if (handle == platform::NO_HANDLE) {
         return nullptr;
     }
     return std::make_unique<ByteSource>(
         nameForConsole(name), blockSize,
-        [handle, copy](char* into, std::size_t size, std::string& failure) {
-            const std::ptrdiff_t count = platform::readSome(handle, into, size, failure);
-            if (copy != nullptr && count > 0) {
-                copy->append(into, static_cast<std::size_t>(count));
-            }
-            return count;
+        [handle](char* into, std::size_t size, std::string& failure) {
+            return platform::readSome(handle, into, size, failure);
         },
         handle);
 }

@@ -35,10 +35,9 @@ public:
     ByteSource& operator=(const ByteSource&) = delete;
 
     // The named file, opened for this process alone and read in blocks;
-    // nothing, with `why` set, when it cannot be. With `copy`, every byte
-    // read from the file is kept there too, as it was before decoding.
+    // nothing, with `why` set, when it cannot be.
     static std::unique_ptr<ByteSource> open(const std::string& name, std::size_t blockSize,
-                                            std::string& why, std::string* copy = nullptr);
+                                            std::string& why);
 
     const std::string& name() const { return name_; }
 
@@ -58,6 +57,8 @@ public:
     void skip(std::size_t count = 1) { pos_ += count; }
     void moveTo(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_.data()); }
     std::uint64_t offset() const { return base_ + pos_; }
+    // How the bytes read were decoded (see Decoder).
+    const Decoder& decoder() const { return decoder_; }
     Window window() const { return {buffer_.data(), end_, base_, block_}; }
 
     // Called with a CR or LF as the next byte.

@@ -42,7 +42,7 @@ TEST_P(KeptText, IsTheFileCutAsTheReaderCutsIt) {
     }
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(text.tail, c.tail);
-    EXPECT_TRUE(text.editable);
+    EXPECT_EQ(text.kept, FileText::Kept::asBytes);
     EXPECT_EQ(text.bytes(), c.bytes);
 }
 
@@ -55,15 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"a\x1a\r\nSET x=1\r\n\x1a", {"a", ""}, "\x1a\r\nSET x=1\r\n\x1a"},
                     TextCase{std::string(300, 'x') + "\r\n", {std::string(300, 'x'), "\r\n"}, ""}));
 
-TEST(KeptText, KeepsAUtf8MarkApartAndLeavesUtf16Unedited) {
+TEST(KeptText, KeepsAUtf8MarkApartButNotUtf16NorALongFile) {
     const FileText marked = textOf("\xEF\xBB\xBFSET a=1\r\n");
     EXPECT_EQ(marked.head, "\xEF\xBB\xBF");
     EXPECT_EQ(marked.lines.at(0).text, "SET a=1");
-    EXPECT_TRUE(marked.editable);
-    EXPECT_FALSE(textOf(std::string("\xFF\xFE"
-                                    "a\0\r\0\n\0",
-                                    8))
-                     .editable);
+    EXPECT_EQ(marked.kept, FileText::Kept::asBytes);
+    EXPECT_EQ(textOf(std::string("\xFF\xFE"
+                                 "a\0\r\0\n\0",
+                                 8))
+                  .kept,
+              FileText::Kept::decoded);
+    EXPECT_EQ(textOf(std::string(FILE_TEXT_MAX + 1, 'x')).kept, FileText::Kept::tooLong);
+    EXPECT_EQ(textOf(std::string(FILE_TEXT_MAX, 'x')).kept, FileText::Kept::asBytes);
 }
 
 // The counts of a hunk's header, "-a,b +c,d" (no ",b" for one line).
