@@ -147,6 +147,9 @@ private:
                 });
             case CheckState::missing:
                 if (!serverLine) {
+                    if (!whyNotKept(*own).empty()) {
+                        return cannot(*own, result, {}, whyNotKept(*own));
+                    }
                     own->appended.push_back(advisedLine(setting, result.value));
                     return true;
                 }
@@ -219,22 +222,31 @@ private:
         return edited;
     }
 
+    // Why the file's lines are not kept to be edited; nothing when they are.
+    static std::string_view whyNotKept(const Working& file) {
+        static const std::string tooLong = "the file is longer than " +
+                                           std::to_string(FILE_TEXT_MAX / 1024) +
+                                           " KiB, which is not edited line by line";
+        switch (file.text.kept) {
+            case FileText::Kept::decoded:
+                return DECODED;
+            case FileText::Kept::tooLong:
+                return tooLong;
+            case FileText::Kept::asBytes:
+                break;
+        }
+        return {};
+    }
+
     // Edits the line of the finding, unless the line cannot be edited as a
     // line: after the end-of-file mark (in the tail), cut short by the
     // reader, or in a file whose lines are not its bytes.
     template <typename Change>
     bool edit(Working& file, const CheckResult& result, const Finding& found, Change&& change) {
-        std::string_view why;
-        static const std::string tooLong = "the file is longer than " +
-                                           std::to_string(FILE_TEXT_MAX / 1024) +
-                                           " KiB, which is not edited line by line";
-        if (file.text.kept == FileText::Kept::decoded) {
-            why = DECODED;
-        } else if (file.text.kept == FileText::Kept::tooLong) {
-            why = tooLong;
-        } else if (found.runs == Finding::Runs::afterEndMark) {
+        std::string_view why = whyNotKept(file);
+        if (why.empty() && found.runs == Finding::Runs::afterEndMark) {
             why = AFTER_END_MARK;
-        } else if (found.what == Finding::What::cutShort) {
+        } else if (why.empty() && found.what == Finding::What::cutShort) {
             why = LINE_TOO_LONG;
         }
         if (!why.empty() || found.line == 0 || found.line > file.text.lines.size()) {
