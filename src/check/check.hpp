@@ -61,6 +61,9 @@ struct ServerLine {
     std::string startupFile;     // -s: the file run in place of startup.ncf
 };
 
+// No server file is this long; kept whole it would take a page's memory.
+inline constexpr std::size_t FILE_TEXT_MAX = 64 * 1024;
+
 // What one file holds, taken a line at a time by takeFileLine.
 struct FileFindings {
     FileKind kind = FileKind::startupNcf;
@@ -69,7 +72,7 @@ struct FileFindings {
     // the SET commands. For autoexec.bat, the first server line's -u.
     std::array<Finding, SETTING_COUNT> settings{};
     // By the same place: the lines that named the setting before the one
-    // that counts (.ncf and .ini files).
+    // that counts (.ncf and .ini files), up to line FILE_TEXT_MAX.
     std::array<std::vector<std::uint64_t>, SETTING_COUNT> shadowed{};
     // autoexec.bat: every line that can start the server, in file order.
     std::vector<ServerLine> serverLines;
@@ -173,9 +176,6 @@ struct FileText {
 
     std::string bytes() const;
 };
-
-// No server file is this long; kept whole it would take a page's memory.
-inline constexpr std::size_t FILE_TEXT_MAX = 64 * 1024;
 
 // A server file named on the command line.
 struct ServerFile {

@@ -121,7 +121,9 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
         } else {
             continue;
         }
-        if (namedBefore != 0) {
+        // Only a file short enough to be edited needs them, and its lines are
+        // fewer than its bytes: the list never grows with a longer file.
+        if (namedBefore != 0 && namedBefore <= FILE_TEXT_MAX) {
             file.shadowed[i].push_back(namedBefore);
         }
         finding.markAt = static_cast<std::size_t>(trimmed(line).data() - line.data());
