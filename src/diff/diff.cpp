@@ -21,7 +21,6 @@ constexpr std::array<std::string_view, 3> DIFF_USAGE{{
 }};
 
 constexpr std::string_view COMMENT = "#";
-constexpr std::string_view OPTION = "-u";
 constexpr std::string_view DOS_LINE_END = "\r\n";
 constexpr std::string_view NOT_CHANGED = "not changed";
 constexpr std::string_view AFTER_END_MARK = "the line follows the end-of-file mark (Ctrl-Z)";
@@ -157,7 +156,7 @@ private:
                     return cannot(*own, result, {});
                 }
                 return edit(*own, result, result.found, [&](std::string& text) {
-                    text.insert(result.found.optionAt, " " + std::string(OPTION) + result.value);
+                    text.insert(result.found.optionAt, " " + advisedLine(setting, result.value));
                 });
             case CheckState::optional:
                 if (result.found.what != Finding::What::value) {
