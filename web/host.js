@@ -142,20 +142,24 @@ function ravitolRunner(instance) {
             return JSON.parse(ran.result);
         },
         // The CSV `ravitol --table` writes for these reports, each { name,
-        // bytes } as the page knows them: { csv (bytes), problems (rows
+        // bytes } as the page knows them (or { name, bytes: null, why }): { csv (bytes), problems (rows
         // without advice; -1 when the table could not be made) }.
         table(reports) {
             const waiting = new Map();
             for (const report of reports) {
                 const key = new TextDecoder().decode(asBytes(report.name));
-                waiting.set(key, (waiting.get(key) || []).concat([report.bytes]));
+                waiting.set(key, (waiting.get(key) || []).concat([report]));
             }
             // A name given twice is opened twice: each open takes the next.
+            // A report the caller could not read (bytes null) opens as why.
             const source = {
                 openFile(nameBytes) {
                     const queue = waiting.get(new TextDecoder().decode(nameBytes)) || [];
-                    return queue.length > 0 ? ravitolBytesReader(asBytes(queue.shift()))
-                                            : "notFound";
+                    if (queue.length === 0) {
+                        return "notFound";
+                    }
+                    const report = queue.shift();
+                    return report.bytes ? ravitolBytesReader(asBytes(report.bytes)) : report.why;
                 },
                 exists: () => false,
                 stdin: null,
@@ -171,6 +175,14 @@ function ravitolRunner(instance) {
         // figures) and the server's files: see web/module_check.cpp. The
         // messages the run gave are its stderr (text); the scan's output is
         // not kept.
+        // The kind of server file a name is ("startup.ncf", ...), or "".
+        fileKind(name) {
+            return withBytes(asBytes(name), (address, size) => instance.UTF8ToString(instance._ravitolFileKind(address, size)));
+        },
+        // Whether a typed figure is its digits alone, grouped or not.
+        plainFigure(text) {
+            return withBytes(asBytes(text), (address, size) => instance._ravitolPlainFigure(address, size) === 1);
+        },
         // A name as the console shows it.
         shownName(name) {
             return withBytes(asBytes(name), (address, size) => instance.UTF8ToString(instance._ravitolShownName(address, size)));

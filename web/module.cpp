@@ -88,6 +88,10 @@ Json settingLines(const MemoryFigures& settings) {
     return json;
 }
 
+// What may stand between the digits of a figure that is only its digits:
+// blanks and the marks that group thousands.
+constexpr std::string_view GROUPING = " \t,.'_";
+
 // The blocks by the names the page knows them by.
 constexpr std::array<std::pair<ravitol::CopyBlock, std::string_view>, 3> BLOCK_NAMES{{
     {ravitol::CopyBlock::consoleCommands, "consoleCommands"},
@@ -152,6 +156,8 @@ std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
         return json.text("outcome", "scanFailed")
             .number("status", ravitol::exitStatus(outcome))
             .text("lackedFigure", advised.acquired.lackedFigure)
+            .flag("notAReport", advised.acquired.notAReport)
+            .text("problem", advised.acquired.problem)
             .done();
     }
     const bool tuned = ravitol::recommendsTuning(advised.settings);
@@ -180,7 +186,8 @@ EMSCRIPTEN_KEEPALIVE int ravitolRun(const char* packedArguments, int size) {
 // Runs one job of the page: the typed figures (fromKeyboard) or the named
 // report, its DS answer on standard input when answered. Returns what the
 // run came to as JSON: the outcome ("advice", "noTuning", "needsDsAnswer",
-// "scanFailed" with the lacked figure, "inputRefused" with the refused
+// "scanFailed" with the lacked figure, whether the file was no report at all
+// and the problem in the console's words, "inputRefused" with the refused
 // input and why), the exit status, and for a finished run the figures,
 // settings, working, copy blocks and where they stand in the output, setting
 // lines and thresholds. The output is the host's.
@@ -199,6 +206,22 @@ EMSCRIPTEN_KEEPALIVE const char* ravitolShownName(const char* name, int size) {
     static std::string shown;
     shown = ravitol::nameForConsole(std::string_view(name, static_cast<std::size_t>(size)));
     return shown.c_str();
+}
+
+// Whether a typed figure is its digits alone, grouped or not ("1,048,576",
+// "1 048 576"): the keyboard entry drops everything else, so "4 GB" reads as
+// 4, and the page asks before it works out settings from such a reading.
+EMSCRIPTEN_KEEPALIVE int ravitolPlainFigure(const char* typed, int size) {
+    const std::string_view text(typed, static_cast<std::size_t>(size));
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (GROUPING.find(c) == std::string_view::npos) {
+            return 0;
+        }
+    }
+    return digit ? 1 : 0;
 }
 
 // The five figures as the keyboard entry reads the lines on standard input,

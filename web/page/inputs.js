@@ -18,13 +18,14 @@ const RavitolInputs = (() => {
         }
         for (const input of inputs) {
             const reads = $(input.id + "-reads");
-            const value = figures[input.id];
             const empty = input.value.trim() === "";
-            reads.textContent = empty ? "empty: reads as 0" : "reads as " + value;
+            reads.textContent = empty ? "empty: reads as 0" : "reads as " + figures[input.id];
             // A reading that is not simply the digits typed stands out.
-            reads.classList.toggle("odd", !empty && input.value.replace(/[\s,.]/g, "") !== String(value));
+            reads.classList.toggle("odd", isOdd(input));
         }
     }
+
+    const isOdd = (input) => input.value.trim() !== "" && RavitolModule.plainFigure(input.value) === false;
 
     // on.reports(files), on.report({ name, bytes }), on.figures(field
     // texts): the jobs; on.dropped(files, onCheck): files dropped, on the
@@ -70,26 +71,38 @@ const RavitolInputs = (() => {
             $("empty-fields").hidden = true;
             on.figures(fields().map((input) => input.value));
         };
+        // A field left empty, or one whose figure is not its digits alone
+        // ("4 GB" reads as 4), is asked about before anything is worked out.
+        const doubtful = (input) => input.value.trim() === "" || isOdd(input);
         form.addEventListener("submit", (event) => {
             event.preventDefault();
             const empty = fields().filter((input) => input.value.trim() === "");
-            if (empty.length === 0) {
+            const odd = fields().filter(isOdd);
+            if (empty.length === 0 && odd.length === 0) {
                 run();
                 return;
             }
-            const names = empty.map((input) => input.labels[0].textContent);
-            $("empty-fields-words").textContent =
-                "Left empty: " +
-                names.join(", ") +
-                ". The program reads an empty field as 0. Work the settings out with 0 " +
-                (empty.length === 1 ? "for it?" : "for each?");
+            const figures = RavitolModule.readFigures(fields().map((input) => input.value));
+            const name = (input) => input.labels[0].textContent;
+            const said = [];
+            if (empty.length) {
+                said.push("Left empty: " + empty.map(name).join(", ") + ". The program reads an empty field as 0.");
+            }
+            for (const input of odd) {
+                said.push(
+                    name(input) + ": \u201c" + input.value.trim() + "\u201d reads as " + figures[input.id] +
+                        " bytes, since only its digits count."
+                );
+            }
+            said.push("Work the settings out from " + (empty.length + odd.length === 1 ? "this reading?" : "these readings?"));
+            $("empty-fields-words").textContent = said.join(" ");
             $("empty-fields").hidden = false;
             $("empty-fields-run").focus();
         });
         $("empty-fields-run").addEventListener("click", run);
         $("empty-fields-back").addEventListener("click", () => {
             $("empty-fields").hidden = true;
-            (fields().find((input) => input.value.trim() === "") || fields()[0]).focus();
+            (fields().find(doubtful) || fields()[0]).focus();
         });
 
         // A report dropped anywhere on the page is taken as picked; the
@@ -118,10 +131,17 @@ const RavitolInputs = (() => {
         });
     }
 
+    // Nothing of the last server is kept for the next: a figure left in a
+    // field would be worked out with the next server's.
     function clear() {
         $("file").value = "";
+        $("paste").value = "";
+        for (const input of fields()) {
+            input.value = "";
+        }
         $("empty-fields").hidden = true;
         $("paste-note").hidden = true;
+        showReadings();
     }
 
     return { wire, showReadings, clear };

@@ -11,8 +11,12 @@
     const LARGEST_READ = 2 * 1024 * 1024 * 1024 - 1;
     // A report larger than this shows its progress while it is read and run.
     const SHOWN_PROGRESS = 4 * 1024 * 1024;
+    const TOO_LARGE = "too large for this page, which reads a report whole";
 
     let job = null;
+    // Where the page stood when a report was opened from the table, to
+    // return there when it is closed.
+    let tableScroll = 0;
 
     // Lets the browser paint a progress message before a long step.
     const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
@@ -26,6 +30,11 @@
         }
         present(report);
         document.body.dataset.runMs = (performance.now() - started).toFixed(1);
+        // The server's files picked with the report: checked once it has
+        // its advice (after the DS question, if it asks one).
+        if (current.serverFiles && current.serverFiles.length && RavitolCheck.offered()) {
+            RavitolCheck.run(current.serverFiles);
+        }
     }
 
     // Shows a state, less the output when the run printed nothing.
@@ -56,6 +65,14 @@
             job.dsAnswer = null;
             $("ds-error").textContent = "The answer " + report.refused + " was not taken: " + report.reason + ".";
             show("refused", $("ds-error").textContent, report.stdout);
+        } else if (report.notAReport) {
+            showFailure(
+                "This file is not a report",
+                "The program finds it " + report.problem + ".",
+                report.stderr.trim(),
+                "The console program ends with exit status " + report.status + " here.",
+                report.stdout
+            );
         } else {
             showFailure(
                 "The report could not be used",
@@ -77,9 +94,11 @@
         show("failed", title + ". " + words, output);
     }
 
-    async function startReport(file) {
+    // serverFiles: the server's files picked with the report, for the check
+    // of its advice.
+    async function startReport(file, serverFiles = []) {
         const started = performance.now();
-        job = { kind: "report", name: file.name || "report.txt", bytes: null, dsAnswer: null };
+        job = { kind: "report", name: file.name || "report.txt", bytes: null, dsAnswer: null, serverFiles };
         const current = job;
         if (!(file instanceof Blob)) {
             current.bytes = file.bytes;
@@ -133,14 +152,33 @@
         runJob();
     }
 
-    // Several reports make a table, with a row for each; one is read as ever.
-    function startReports(files) {
-        if (files.length > 1) {
-            startTable(files);
-            return;
+    // Files picked or dropped, sorted as the console takes them: a report
+    // with any of its server's files is its advice and their check, several
+    // reports are the table (the server's files have no row there), and the
+    // server's files alone are checked against the advice shown.
+    async function startPicked(files) {
+        await RavitolModule.ready;
+        const serverFiles = files.filter((file) => RavitolModule.fileKind(file.name) !== "");
+        const reports = files.filter((file) => !serverFiles.includes(file));
+        if (reports.length > 1) {
+            startTable(reports);
+        } else if (reports.length === 1) {
+            RavitolStates.keepTable(false);
+            startReport(reports[0], serverFiles);
+        } else if (RavitolCheck.offered()) {
+            RavitolCheck.run(serverFiles);
+        } else {
+            job = null;
+            RavitolStates.keepTable(false);
+            $("source-name").textContent = serverFiles.map((file) => file.name).join(", ");
+            RavitolOutput.show(new Uint8Array(0), null, null);
+            showFailure(
+                "No report among these files",
+                "These are the server's own files, which are checked against the advice for its report. Pick or drop them together with the report (segstats.txt), or once its advice is shown.",
+                "",
+                ""
+            );
         }
-        RavitolStates.keepTable(false);
-        startReport(files[0]);
     }
 
     async function startTable(files) {
@@ -152,37 +190,52 @@
             RavitolStates.show("reading", $("progress").textContent);
             await painted();
         }
-        let reports;
-        try {
-            reports = await Promise.all(
-                files.map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }))
-            );
-        } catch (error) {
-            if (current === job) {
-                RavitolStates.keepTable(false);
-                $("source-name").textContent = files.length + " reports";
-                RavitolOutput.show(new Uint8Array(0), null, null);
-                showFailure("The reports could not be read", "The browser says: " + error.message, "", "");
-            }
-            return;
-        }
+        // A report that cannot be read is its own row, with why, as a file
+        // the console cannot open is; the others stand.
+        const reports = await Promise.all(
+            files.map(async (file) => {
+                if (file.size > LARGEST_READ) {
+                    return { name: file.name, bytes: null, why: TOO_LARGE, file };
+                }
+                try {
+                    return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()), file };
+                } catch (error) {
+                    return { name: file.name, bytes: null, why: error.message, file };
+                }
+            })
+        );
         if (current !== job) {
             return;
         }
         const table = await RavitolModule.table(reports);
-        const summary = RavitolTable.show(table, reports, (report) => startReport(report));
+        const summary = RavitolTable.show(table, reports, openFromTable);
         RavitolStates.keepTable(true);
         RavitolStates.show("table", files.length + " reports in a table. " + summary);
     }
 
-    // Files dropped: the server's files for the check of the advice shown,
-    // when the program takes them as such; otherwise reports.
-    async function dropped(files, onCheck) {
-        if (RavitolCheck.offered() && (onCheck || (await RavitolCheck.takes(files)))) {
+    // A report opened from the table: the table stays above it, and closing
+    // the report returns to the table as it was.
+    function openFromTable(report) {
+        tableScroll = window.scrollY;
+        RavitolStates.keepTable(true);
+        startReport(report.bytes ? report : report.file);
+    }
+
+    function backToTable() {
+        job = null;
+        RavitolStates.show("table", "Back to the table.");
+        window.scrollTo(0, tableScroll);
+        RavitolTable.focusSelected();
+    }
+
+    // Files dropped on the check: the server's files, whatever their names
+    // (the check says which it takes); anywhere else, as picked.
+    function dropped(files, onCheck) {
+        if (onCheck && RavitolCheck.offered()) {
             RavitolCheck.run(files);
             return;
         }
-        startReports(files);
+        startPicked(files);
     }
 
     function startOver() {
@@ -193,8 +246,12 @@
         document.querySelector(".file-button input").focus();
     }
 
+    // A report's own Start over or Cancel: back to the table it was opened
+    // from, or a fresh start.
+    const closeReport = () => (RavitolStates.tableKept() ? backToTable() : startOver());
+
     RavitolInputs.wire({
-        reports: startReports,
+        reports: startPicked,
         report: (report) => {
             RavitolStates.keepTable(false);
             startReport(report);
@@ -213,8 +270,8 @@
         job.dsAnswer = answer;
         runJob();
     });
-    $("ds-cancel").addEventListener("click", startOver);
-    $("start-over").addEventListener("click", startOver);
+    $("ds-cancel").addEventListener("click", closeReport);
+    $("start-over").addEventListener("click", closeReport);
     $("table-start-over").addEventListener("click", startOver);
 
     RavitolStates.show("ready", "");

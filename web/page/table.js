@@ -167,13 +167,24 @@ const RavitolTable = (() => {
             $("reports").querySelector(`button.sort[data-column="${column}"]`).focus();
             return;
         }
-        const row = event.target.closest("tbody tr");
-        if (row) {
-            const chosen = rows[Number(row.dataset.index)];
+        // Only the name opens a report: a click on a figure, to read or
+        // select it, leaves the table as it is.
+        const name = event.target.closest("button.link");
+        if (name) {
+            const chosen = rows[Number(name.closest("tr").dataset.index)];
             select(chosen.index);
             pick(chosen.report);
         }
     });
+
+    // The name of the report last opened takes the focus, with the table
+    // as it was.
+    function focusSelected() {
+        const name = $("reports").querySelector(`tr[data-index="${selected}"] button.link`);
+        if (name) {
+            name.focus({ preventScroll: true });
+        }
+    }
 
     $("table-download").addEventListener("click", () => {
         const link = document.createElement("a");
@@ -183,5 +194,5 @@ const RavitolTable = (() => {
         setTimeout(() => URL.revokeObjectURL(link.href), 1000);
     });
 
-    return { show };
+    return { show, focusSelected };
 })();

@@ -61,7 +61,13 @@ const figure = (text, label) => Number(new RegExp(label + "[^:]*:\\s+([\\d,]+)")
 
 const failures = [];
 let currentCheck = "";
+// RAVITOL_CHECKS=WORDS runs only the checks whose name holds them, to work
+// on one part of the page at a time.
+const only = process.env.RAVITOL_CHECKS || "";
 async function check(name, body) {
+    if (only && !name.includes(only)) {
+        return;
+    }
     currentCheck = name;
     try {
         await body();
@@ -887,7 +893,7 @@ await check("table: three reports and a bad file dropped; sorted by a column; th
     assert.equal(await page.textContent("#source-name"), "Report: fs1-4gb.txt");
     await screens("table-advice");
     // The report without a DS line asks for it, as ever.
-    assert.equal(await act(() => page.click('#reports tr:has-text("fs3") td')), "question");
+    assert.equal(await act(() => page.click('#reports button.link:text-is("fs3, no DS line.txt")')), "question");
     await page.fill("#ds-answer", "97185792");
     assert.ok(["advice", "noTuning"].includes(await act(() => page.click("#ds-go"))));
     assert.equal(await act(() => page.click("#table-start-over")), "ready");
@@ -921,6 +927,144 @@ await check("table: several reports picked at once; one report alone is read as 
         await screenshot("print-table-" + scheme);
     }
     await page.emulateMedia({ media: "screen", colorScheme: "light" });
+});
+
+// The page as an administrator's workflow: a server's report and its files
+// picked together, a table to come back to, figures it never guesses.
+
+await check("workflow: a report picked or dropped with its files is its advice and their check", async () => {
+    const set = [examplesFile("segstats-4gb.txt"), ...checkFiles("check-4gb-differs")];
+    const expected = consoleCheck(checkFiles("check-4gb-differs"));
+    for (const how of ["pick", "drop"]) {
+        await openPage();
+        const state = await act(() =>
+            how === "pick" ? page.setInputFiles("#file", set) : dropFiles(set.map((file) => [file, path.basename(file)]))
+        );
+        assert.equal(state, "advice", how);
+        assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
+        await checkShown();
+        assert.deepEqual(await pageStateLines(), expected.stateLines, how);
+        assert.ok(!(await visible("#table-part")), how);
+    }
+    // Several reports with files are the table of the reports.
+    const { files } = tableFiles();
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#file", [...files.slice(0, 2), ...checkFiles("check-4gb-match")])), "table");
+    assert.deepEqual((await tableRows()).map((row) => row[0]), files.slice(0, 2).map((file) => path.basename(file)));
+});
+
+await check("workflow: a check given only startup.ncf names what was not given and leaves it open", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    await page.setInputFiles("#check-files", checkFiles("check-4gb-match").slice(0, 1));
+    await checkShown();
+    const verdict = await page.textContent("#check-verdict");
+    for (const missing of ["autoexec.ncf", "_ndsdb.ini", "autoexec.bat"]) {
+        assert.ok(verdict.includes(missing), verdict);
+    }
+    assert.ok(!(await page.getAttribute("#check-verdict", "class")).includes("state-good"), "a partial check shown as all good");
+    assert.ok(!(await page.textContent("#check-status")).endsWith("nothing to change."), await page.textContent("#check-status"));
+    await screens("check-partial");
+});
+
+await check("workflow: a figure typed as '4 GB' stops the form and says what it reads as", async () => {
+    await openPage();
+    const typed = ["4 GB", "584 MB", "702,545,920", "1,073,741,824", "97185792"];
+    const fields = await page.$$("#figures-form .figure input");
+    for (let i = 0; i < fields.length; ++i) {
+        await fields[i].fill(typed[i]);
+    }
+    await page.click("#figures-run");
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "ready", "worked out without a question");
+    assert.ok(await visible("#empty-fields"));
+    const words = await page.textContent("#empty-fields-words");
+    assert.ok(words.includes("4 GB") && words.includes("reads as 4") && words.includes("584 MB"), words);
+    await screens("odd-figures");
+    // Asked, the administrator may still go on with the figures as read.
+    const expected = spawnSync(process.execPath, [cliPath, "/i"], { input: typed.join("\r\n") + "\r\n" });
+    assert.equal(await act(() => page.click("#empty-fields-run")), "noTuning");
+    assert.equal(await outputText(), shown(expected.stdout));
+});
+
+await check("workflow: start over empties the typed figures and the pasted text", async () => {
+    await openPage();
+    await page.fill("#physMemory", "4294967295");
+    await page.fill("#paste", fs.readFileSync(examplesFile("segstats-4gb.txt"), "latin1"));
+    assert.equal(await act(() => page.click("#paste-run")), "advice");
+    assert.equal(await act(() => page.click("#start-over")), "ready");
+    const left = await page.$$eval("#figures-form input, #paste", (inputs) => inputs.map((input) => input.value).filter((value) => value !== ""));
+    assert.deepEqual(left, []);
+    assert.equal(await page.textContent("#physMemory-reads"), "empty: reads as 0");
+});
+
+await check("workflow: a file that is no report says what it is; an unreadable one is one row of a table", async () => {
+    const folder = fs.mkdtempSync(path.join(scratch, "none-"));
+    const cases = [
+        ["empty.txt", Buffer.alloc(0)],
+        ["photo.jpg", Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1])],
+        ["notes.txt", Buffer.from("Server FS1: memory upgrade planned\r\n")],
+    ];
+    for (const [name, bytes] of cases) {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, bytes);
+        const expected = console_(file);
+        await openPage();
+        assert.equal(await byFileInput(file), "failed", name);
+        assert.equal(await outputText(), shown(expected.stdout), name);
+        assert.equal(await page.textContent("#failure-text"), expected.stderr, name);
+        const words = await page.textContent("#failure-words");
+        const problem = expected.stderr.slice(("ravitol: " + name + ": ").length);
+        assert.ok(!words.includes("NLM footprint") && words.includes(problem), words);
+    }
+    await screens("not-a-report");
+    // Too large to read, in a table: its row says so, the others stand.
+    const huge = path.join(folder, "huge-segstats.txt");
+    const handle = fs.openSync(huge, "w");
+    fs.ftruncateSync(handle, 2 ** 31 + 4096);
+    fs.closeSync(handle);
+    try {
+        await openPage();
+        assert.equal(await act(() => page.setInputFiles("#file", [examplesFile("segstats-4gb.txt"), huge, examplesFile("segstats-1_5gb.txt")])), "table");
+        const rows = await tableRows();
+        assert.deepEqual(rows.map((row) => row[0]), ["segstats-4gb.txt", "huge-segstats.txt", "segstats-1_5gb.txt"]);
+        assert.ok(rows[1][rows[1].length - 1].startsWith("huge-segstats.txt: "), rows[1].join("|"));
+        assert.notEqual(rows[0][1], "");
+    } finally {
+        fs.rmSync(huge);
+    }
+});
+
+await check("workflow: the table is kept: only a name opens a report, and closing it returns to the table where it was", async () => {
+    const { files } = tableFiles();
+    await openPage({ width: 1280, height: 500 });
+    assert.equal(await act(() => page.setInputFiles("#file", files)), "table");
+    // A figure cell opens nothing.
+    await page.evaluate(() => delete document.body.dataset.state);
+    await page.click("#reports tbody tr:first-child td.number");
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined, "a figure cell opened the report");
+    assert.ok(!(await visible("#result")));
+
+    await page.$eval('#reports button.link:text-is("fs1-4gb.txt")', (name) => name.scrollIntoView({ block: "center" }));
+    const before = await page.evaluate(() => window.scrollY);
+    assert.ok(before > 0);
+    assert.equal(await act(() => page.click('#reports button.link:text-is("fs1-4gb.txt")')), "advice");
+    const startOvers = await page.$$eval("button", (buttons) =>
+        buttons.filter((button) => button.getClientRects().length > 0 && /start over/i.test(button.textContent)).length
+    );
+    assert.equal(startOvers, 1, "two Start over buttons");
+    assert.equal(await act(() => page.click("#start-over")), "table");
+    assert.equal((await tableRows()).length, files.length);
+    assert.ok(!(await visible("#result")));
+    const after = await page.evaluate(() => window.scrollY);
+    assert.ok(Math.abs(after - before) <= 2, `the table moved from ${before} to ${after}`);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "fs1-4gb.txt");
+
+    // The question's Cancel goes back to the table too.
+    assert.equal(await act(() => page.click('#reports button.link:text-is("fs3, no DS line.txt")')), "question");
+    assert.equal(await act(() => page.click("#ds-cancel")), "table");
+    assert.equal((await tableRows()).length, files.length);
 });
 
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.
