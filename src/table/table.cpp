@@ -42,7 +42,7 @@ constexpr std::array<TableColumn, 6> LEADING_COLUMNS{{
     {"ds_footprint", "DS footprint"},
 }};
 constexpr std::array<TableColumn, 2> TRAILING_COLUMNS{{
-    {"tuned", "Tuned"},
+    {"tuned", "Tuning advised"},
     {"problem", "Problem"},
 }};
 

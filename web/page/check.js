@@ -11,6 +11,8 @@ const RavitolCheck = (() => {
     const { element } = RavitolWords;
     // The job whose advice the files are checked against.
     let job = null;
+    // The names the files were given, by their kind.
+    let givenNames = new Map();
 
     // A new result: nothing checked yet.
     function reset(forJob) {
@@ -36,6 +38,7 @@ const RavitolCheck = (() => {
         if (current !== job) {
             return;
         }
+        givenNames = new Map(read.map((file) => [RavitolModule.fileKind(file.name), file.name]));
         show(await RavitolModule.check(job, read));
     }
 
@@ -123,7 +126,7 @@ const RavitolCheck = (() => {
                 group = element(
                     "tbody",
                     { "data-file": result.file },
-                    element("tr", { class: "group" }, element("th", { colspan: "5", scope: "rowgroup" }, result.file))
+                    element("tr", { class: "group" }, element("th", { colspan: "5", scope: "rowgroup" }, givenNames.get(result.file) || result.file))
                 );
                 table.append(group);
             }

@@ -108,8 +108,12 @@ const RavitolInputs = (() => {
         // A report dropped anywhere on the page is taken as picked; the
         // server's files, for the check.
         let depth = 0;
+        $("drop-words").dataset.words = $("drop-words").textContent;
         document.addEventListener("dragenter", (event) => {
             event.preventDefault();
+            if (depth === 0) {
+                $("drop-words").textContent = on.dropWords();
+            }
             depth += 1;
             document.body.classList.add("dragging");
         });

@@ -51,7 +51,7 @@
         RavitolCheck.reset(job);
         if (tuned) {
             show("advice", "The settings for " + subject() + " are worked out.", report.stdout);
-            RavitolPicture.draw(report);
+            RavitolOutput.withholdCommands(RavitolPicture.draw(report));
             RavitolWorking.explain(report);
         } else if (report.outcome === "noTuning") {
             $("no-tuning-limit").textContent = size(report.thresholds.noTuningAtMost);
@@ -63,7 +63,8 @@
         } else if (report.outcome === "inputRefused" && isReport) {
             // The answer may be put right and tried again.
             job.dsAnswer = null;
-            $("ds-error").textContent = "The answer " + report.refused + " was not taken: " + report.reason + ".";
+            $("ds-error").textContent =
+                "The answer " + report.refused + " was not taken: " + report.reason + ". Type the digits alone, without commas or blanks.";
             show("refused", $("ds-error").textContent, report.stdout);
         } else if (report.notAReport) {
             showFailure(
@@ -258,6 +259,11 @@
         },
         figures: startFigures,
         dropped,
+        // What a drop does where the page stands.
+        dropWords: () =>
+            RavitolCheck.offered()
+                ? "Drop the server's files to check them against this advice, or reports to read"
+                : $("drop-words").dataset.words,
     });
     $("ds-question").addEventListener("submit", (event) => {
         event.preventDefault();

@@ -65,7 +65,22 @@ const RavitolOutput = (() => {
         return base + SUFFIX;
     }
 
+    // The SET commands of figures that leave no file cache are not offered
+    // for copying as if they were sound; the reason is beside the picture.
+    function withholdCommands(withheld) {
+        const button = $("copy-set");
+        button.setAttribute("aria-disabled", withheld ? "true" : "false");
+        if (withheld) {
+            button.setAttribute("aria-describedby", "memory-overflow");
+        } else {
+            button.removeAttribute("aria-describedby");
+        }
+    }
+
     async function copy(button) {
+        if (button.getAttribute("aria-disabled") === "true") {
+            return;
+        }
         const text = button.dataset.text || "";
         try {
             await navigator.clipboard.writeText(text);
@@ -96,5 +111,5 @@ const RavitolOutput = (() => {
     }
     $("download").addEventListener("click", download);
 
-    return { show };
+    return { show, withholdCommands };
 })();

@@ -40,6 +40,7 @@ const RavitolStates = (() => {
         const { result, parts, focus, scroll } = STATES[state];
         $("result").hidden = !result;
         $("table-part").hidden = !tableKept || state === "ready";
+        document.body.classList.toggle("with-table", !$("table-part").hidden);
         $("progress").hidden = state !== "reading";
         for (const part of PARTS) {
             $(part).hidden = !parts.includes(part);

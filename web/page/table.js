@@ -71,9 +71,13 @@ const RavitolTable = (() => {
         };
     }
 
-    function cell(field, column) {
+    function cell(field, column, row) {
         if (columns[column] === "report") {
-            return element("th", { scope: "row" }, element("button", { type: "button", class: "link" }, field));
+            // Files of one name (from two folders, say) are told apart by
+            // their place among them.
+            const twins = rows.filter((other) => other.fields[column] === field);
+            const place = twins.length > 1 ? [element("span", { class: "twin" }, " (" + (twins.indexOf(row) + 1) + " of " + twins.length + ")")] : [];
+            return element("th", { scope: "row" }, element("button", { type: "button", class: "link" }, field), ...place);
         }
         return element("td", isNumber(field) ? { class: "number" } : {}, isNumber(field) ? grouped(field) : field);
     }
@@ -82,8 +86,9 @@ const RavitolTable = (() => {
     // that its words have room where the row has nothing else to say.
     function cells(row) {
         const problem = columns.indexOf("problem");
+        const made = (field, column) => cell(field, column, row);
         if (!row.problem || problem !== columns.length - 1) {
-            return row.fields.map(cell);
+            return row.fields.map(made);
         }
         let first = problem;
         while (first > 1 && row.fields[first - 1] === "") {
@@ -91,7 +96,7 @@ const RavitolTable = (() => {
         }
         return row.fields
             .slice(0, first)
-            .map(cell)
+            .map(made)
             .concat([element("td", { class: "problem-words", colspan: String(problem - first + 1) }, row.fields[problem])]);
     }
 
@@ -105,7 +110,7 @@ const RavitolTable = (() => {
                     { scope: "col", "aria-sort": sorting ? (sorted.descending ? "descending" : "ascending") : "none" },
                     element(
                         "button",
-                        { type: "button", class: "sort", "data-column": String(column), title: "Sort by " + name },
+                        { type: "button", class: "sort", "data-column": String(column), title: "Sort by " + (headings[name] || name.replaceAll("_", " ")) },
                         headings[name] || name.replaceAll("_", " "),
                         element("span", { class: "arrow", "aria-hidden": "true" }, sorting ? (sorted.descending ? " ▼" : " ▲") : "")
                     )

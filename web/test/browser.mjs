@@ -1067,6 +1067,119 @@ await check("workflow: the table is kept: only a name opens a report, and closin
     assert.equal((await tableRows()).length, files.length);
 });
 
+await check("smaller: a small server's notice and its check say one thing; check headings name the files given", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-1_5gb.txt")), "noTuning");
+    const folder = fs.mkdtempSync(path.join(scratch, "srv1-"));
+    const given = checkFiles("check-4gb-match").map((file) => {
+        const named = path.join(folder, "srv1-" + path.basename(file));
+        fs.copyFileSync(file, named);
+        return named;
+    });
+    await page.setInputFiles("#check-files", given);
+    await checkShown();
+    const notice = await page.textContent("#no-tuning");
+    const verdict = await page.textContent("#check-verdict");
+    assert.ok(!notice.includes("best left as they are"), notice);
+    assert.ok(notice.includes("none of these settings should be set") && verdict.includes("none should be set"), notice + verdict);
+    const headings = await page.$$eval("#check-table tr.group th", (cells) => cells.map((cell) => cell.textContent));
+    assert.ok(headings.length > 0 && headings.every((heading) => heading.startsWith("srv1-")), headings.join("|"));
+});
+
+await check("smaller: the DS question says it takes the digits alone, and why an answer was refused", async () => {
+    const golden = goldenCase("scanner/summary_line_prompts_for_ds");
+    await openPage();
+    assert.equal(await byFileInput(golden.file(golden.args[0])), "question");
+    assert.ok((await page.textContent("#ds-words")).includes("without commas"));
+    await page.fill("#ds-answer", "97,185,792");
+    assert.equal(await act(() => page.click("#ds-go")), "refused");
+    const said = await page.textContent("#ds-error");
+    assert.ok(said.includes("97,185,792") && said.includes("without commas"), said);
+    // On paper the question is there with the output so far.
+    await page.emulateMedia({ media: "print", colorScheme: "light" });
+    assert.ok(await visible("#ds-words"), "the question is not printed");
+    assert.ok(await visible("#output"));
+    await screenshot("print-question");
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+});
+
+await check("smaller: the table's problems keep the console's blanks, its controls are named in words, rows of one name differ", async () => {
+    const folder = fs.mkdtempSync(path.join(scratch, "same-"));
+    const lacking = path.join(folder, "lacking.txt");
+    fs.copyFileSync(path.join(casesDir, "scanner/missing_nlm_footprint/r.txt"), lacking);
+    const other = fs.mkdtempSync(path.join(scratch, "other-"));
+    const twins = [folder, other].map((into, i) => {
+        const file = path.join(into, "segstats.txt");
+        fs.copyFileSync(examplesFile(i ? "segstats-1_5gb.txt" : "segstats-4gb.txt"), file);
+        return file;
+    });
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#file", [lacking, ...twins])), "table");
+    const problem = await page.$eval("#reports .problem-words", (cell) => cell.innerText);
+    const expected = console_(lacking).stderr.replace(/^ravitol: /, "");
+    assert.equal(problem, expected);
+    const names = await page.$$eval("#reports th[scope=row]", (cells) => cells.map((cell) => cell.innerText));
+    assert.equal(new Set(names).size, names.length, names.join("|"));
+    const controls = await page.$$eval("#reports button.sort", (buttons) => buttons.map((button) => button.title + " " + button.textContent));
+    assert.deepEqual(controls.filter((text) => text.includes("_") || text.includes("Tuned ")), []);
+    // A single report's problem keeps its blanks too.
+    await openPage();
+    assert.equal(await byFileInput(lacking), "failed");
+    assert.equal(await page.$eval("#failure-text", (text) => text.innerText), console_(lacking).stderr);
+});
+
+await check("smaller: printed, the table takes a landscape page", async () => {
+    const { files } = tableFiles();
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#file", files)), "table");
+    await page.emulateMedia({ media: "print", colorScheme: "light" });
+    const pdf = (await page.pdf({ preferCSSPageSize: true })).toString("latin1");
+    const [, , , width, height] = /\/MediaBox \[([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+)\]/.exec(pdf).map(Number);
+    assert.ok(width > height, `a ${width} x ${height} page`);
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+});
+
+await check("smaller: the drop overlay is legible and says what a drop does where it is", async () => {
+    await openPage();
+    const overlay = async () => {
+        await page.evaluate(() => document.dispatchEvent(new DragEvent("dragenter", { bubbles: true, cancelable: true })));
+        const looks = await page.$eval(".drop-hint p", (text) => [
+            text.textContent,
+            getComputedStyle(text).color,
+            getComputedStyle(text).backgroundColor,
+        ]);
+        await page.evaluate(() => document.dispatchEvent(new DragEvent("dragleave", { bubbles: true })));
+        return looks;
+    };
+    const [before, ink, ground] = await overlay();
+    assert.ok(contrast(ink, ground) >= 4.5, `${ink} on ${ground}`);
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    const [after] = await overlay();
+    assert.notEqual(after, before);
+    assert.ok(after.includes("server's files"), after);
+});
+
+await check("smaller: modules larger than the memory are drawn whole, and the SET commands are not offered as they are", async () => {
+    await openPage();
+    const typed = ["4294967295", "4000000000", "4000000000", "1073741824", "97185792"];
+    const fields = await page.$$("#figures-form .figure input");
+    for (let i = 0; i < fields.length; ++i) {
+        await fields[i].fill(typed[i]);
+    }
+    assert.equal(await act(() => page.click("#figures-run")), "advice");
+    const drawn = await page.evaluate(() => {
+        const svg = document.getElementById("memory");
+        const rects = Array.from(svg.querySelectorAll("rect.part"), (rect) => Number(rect.getAttribute("x")) + Number(rect.getAttribute("width")));
+        return { right: Math.max(...rects), width: Number(svg.dataset.width), nlm: Number(svg.querySelector(".part-nlm").getAttribute("width")) };
+    });
+    const total = 4294967295 / 10 + 4000000000 * 1 + 1073741824;
+    assert.ok(drawn.right <= drawn.width + 0.01, "cut off");
+    assert.ok(Math.abs(drawn.nlm - (4000000000 / total) * drawn.width) < 1, "the modules not drawn whole " + JSON.stringify(drawn));
+    assert.ok(await visible("#memory-overflow"));
+    assert.equal(await page.getAttribute("#copy-set", "aria-disabled"), "true");
+    await screens("overflow");
+});
+
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.
 await check("timings", async () => {
     const samples = [];
