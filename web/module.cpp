@@ -134,6 +134,15 @@ std::vector<Json> copyPlaces(const ravitol::Advised& advised) {
 std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
     Json json;
     json.text("shownName", ravitol::nameForConsole(name));
+    if (fromKeyboard) {
+        // The prompts the run writes, each answered on its line at a
+        // terminal: the page shows each with the figure typed after it.
+        std::vector<std::string> prompts;
+        for (const ravitol::FigureLabel& entry : ravitol::FIGURE_LABELS) {
+            prompts.emplace_back(entry.label);
+        }
+        json.texts("prompts", prompts);
+    }
     ravitol::Advised advised;
     std::optional<ravitol::RunError> stop;
     const ravitol::Outcome outcome = ravitol::guarded(

@@ -148,5 +148,17 @@ const RavitolInputs = (() => {
         showReadings();
     }
 
-    return { wire, showReadings, clear };
+    // The figures of a report, into the form: the start of a what-if.
+    function fill(figures) {
+        for (const input of fields()) {
+            input.value = String(figures[input.id]);
+        }
+        $("empty-fields").hidden = true;
+        showReadings();
+    }
+
+    // A figure's name as the form labels it.
+    const labelOf = (key) => $(key).labels[0].textContent;
+
+    return { wire, showReadings, clear, fill, labelOf };
 })();

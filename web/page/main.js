@@ -6,7 +6,7 @@
     "use strict";
 
     const $ = (id) => document.getElementById(id);
-    const { inMb, size } = RavitolWords;
+    const { inMb, size, grouped } = RavitolWords;
     // The browser reads a file whole into one buffer, of at most 2 GiB.
     const LARGEST_READ = 2 * 1024 * 1024 * 1024 - 1;
     // A report larger than this shows its progress while it is read and run.
@@ -17,6 +17,8 @@
     // Where the page stood when a report was opened from the table, to
     // return there when it is closed.
     let tableScroll = 0;
+    // The report whose figures the form holds, for a what-if run on them.
+    let whatIfBase = null;
 
     // Lets the browser paint a progress message before a long step.
     const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
@@ -45,10 +47,22 @@
 
     function present(report) {
         const isReport = job.kind === "report";
-        $("source-name").textContent = isReport ? "Report: " + report.shownName : "Figures typed in";
+        const base = isReport ? null : job.base;
+        $("source-name").textContent = isReport
+            ? "Report: " + report.shownName
+            : base
+              ? "What if: " + base.name + " with figures typed"
+              : "Figures typed in";
         const tuned = report.outcome === "advice";
-        RavitolOutput.show(report.stdout, tuned ? report : null, isReport ? report.shownName : null);
+        const echo = isReport ? null : { prompts: report.prompts, typed: job.fields };
+        RavitolOutput.show(report.stdout, tuned ? report : null, isReport ? report.shownName : null, echo);
         RavitolCheck.reset(job);
+        showWhatIf(report, base);
+        // A report's figures fill the form, for a what-if on them.
+        if (isReport && report.figures) {
+            whatIfBase = { name: report.shownName, figures: report.figures };
+            RavitolInputs.fill(report.figures);
+        }
         if (tuned) {
             show("advice", "The settings for " + subject() + " are worked out.", report.stdout);
             RavitolOutput.withholdCommands(RavitolPicture.draw(report));
@@ -83,6 +97,22 @@
                 report.stdout
             );
         }
+    }
+
+    // Typed figures that started from a report's say so, and which differ.
+    function showWhatIf(report, base) {
+        $("what-if").hidden = !base || !report.figures;
+        if ($("what-if").hidden) {
+            return;
+        }
+        const changed = Object.keys(base.figures).filter((key) => base.figures[key] !== report.figures[key]);
+        $("what-if-words").textContent = changed.length
+            ? "Figures typed, not the report's: " +
+              changed
+                  .map((key) => RavitolInputs.labelOf(key) + " " + grouped(base.figures[key]) + " in the report, " + grouped(report.figures[key]) + " here")
+                  .join("; ") +
+              "."
+            : "Figures typed, the same as the report's.";
     }
 
     const subject = () => (job.kind === "report" ? "the report" : "the typed figures");
@@ -149,7 +179,7 @@
 
     function startFigures(fields) {
         RavitolStates.keepTable(false);
-        job = { kind: "figures", fields, dsAnswer: null };
+        job = { kind: "figures", fields, dsAnswer: null, base: whatIfBase };
         runJob();
     }
 
@@ -241,6 +271,7 @@
 
     function startOver() {
         job = null;
+        whatIfBase = null;
         RavitolStates.keepTable(false);
         RavitolInputs.clear();
         RavitolStates.show("ready", "Started over.");

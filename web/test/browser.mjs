@@ -259,7 +259,14 @@ async function byPaste(file) {
     return act(() => page.click("#paste-run"));
 }
 
-const outputText = () => page.textContent("#output");
+// The output as the console wrote it: the answers the page shows after the
+// prompts of typed figures, as a terminal echoes them, left out.
+const outputText = () =>
+    page.$eval("#output", (output) => {
+        const copy = output.cloneNode(true);
+        copy.querySelectorAll(".typed, .echo-break").forEach((echo) => echo.remove());
+        return copy.textContent;
+    });
 const visible = (selector) => page.isVisible(selector);
 const examplesFile = (name) => path.join(sourceDir, "examples", name);
 
@@ -1178,6 +1185,34 @@ await check("smaller: modules larger than the memory are drawn whole, and the SE
     assert.ok(await visible("#memory-overflow"));
     assert.equal(await page.getAttribute("#copy-set", "aria-disabled"), "true");
     await screens("overflow");
+});
+
+await check("addition: what-if: the report's figures fill the form; one changed shows what it moves, marked as typed", async () => {
+    const golden = goldenCase("examples/segstats_4gb");
+    const printed = shown(golden.stdout);
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    const inForm = await page.$$eval("#figures-form .figure input", (inputs) => inputs.map((input) => input.value));
+    const reported = ["Physical memory", "NLM Footprint", "NLM High Water", "UAS ", "DS Foot"].map((label) => String(figure(printed, label)));
+    assert.deepEqual(inForm, reported);
+    // A planned memory upgrade: the most the program takes.
+    await page.fill("#physMemory", "4294967295");
+    assert.equal(await act(() => page.click("#figures-run")), "advice");
+    const typed = ["4294967295", ...reported.slice(1)];
+    const expected = spawnSync(process.execPath, [cliPath, "/i"], { input: typed.join("\r\n") + "\r\n" });
+    assert.ok((await page.textContent("#source-name")).startsWith("What if: segstats-4gb.txt"));
+    const said = await page.textContent("#what-if-words");
+    assert.ok(said.includes("Physical memory 4,293,918,720 in the report, 4,294,967,295 here"), said);
+    assert.ok(!said.includes("NLM"), said);
+    assert.ok((await page.textContent("#memory-total")).includes("4,294,967,295"));
+    // Each prompt on its line with its figure after it, as a terminal shows
+    // them; the download is the console's bytes.
+    const lines = (await page.$eval("#output", (output) => output.innerText)).split("\n");
+    assert.deepEqual(lines.slice(0, 2), ["Physical memory (Bytes) : 4294967295", "NLM Footprint   (Bytes) : " + reported[1]]);
+    assert.equal(await page.$$eval("#output .typed", (marks) => marks.length), 5);
+    await checkDownload(expected.stdout, "ravitol-figures.txt");
+    await checkCopies(expected.stdout);
+    await screens("what-if");
 });
 
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.
