@@ -164,7 +164,8 @@ std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
     if (outcome != ravitol::Outcome::done) {
         return json.text("outcome", "scanFailed")
             .number("status", ravitol::exitStatus(outcome))
-            .text("lackedFigure", advised.acquired.lackedFigure)
+            .text("lackedFigure",
+                  advised.acquired.notAReport ? std::string_view() : advised.acquired.lackedFigure)
             .flag("notAReport", advised.acquired.notAReport)
             .text("problem", advised.acquired.problem)
             .done();

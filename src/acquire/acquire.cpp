@@ -69,10 +69,12 @@ constexpr std::array<Search, 5> SEARCHES{{
      .figureName = "user address space"},
 }};
 
-// A line of these shows a report, if one that lacks a figure. The long keys
-// alone: short ones cost a search more, and no report has only those.
-constexpr std::array<ReportKey, 3> REPORT_LINES{{
+// A line of these shows a report, if one that lacks a figure.
+constexpr std::array<ReportKey, SEARCHES.size() + 1> REPORT_LINES{{
+    {.text = SEARCHES[0].key},
     {.text = SEARCHES[1].key},
+    {.text = SEARCHES[2].key},
+    {.text = SEARCHES[3].key},
     {.text = SEARCHES[4].key},
     {.text = SUMMARY_KEY},
 }};

@@ -41,6 +41,23 @@ const RavitolInputs = (() => {
             }
         });
 
+        // A folder picked: its own files, as `ravitol --table` reads a
+        // folder (not those of the folders in it).
+        const folder = $("folder");
+        folder.addEventListener("change", () => {
+            const picked = Array.from(folder.files);
+            folder.value = "";
+            const byFolder = new Map();
+            for (const file of picked) {
+                const parts = file.webkitRelativePath.split("/");
+                if (parts.length === 2) {
+                    byFolder.set(parts[0], (byFolder.get(parts[0]) || []).concat([file]));
+                }
+            }
+            const folders = Array.from(byFolder, ([name, files]) => ({ name, files }));
+            on.reports(folders.length ? folders : [{ name: picked.length ? picked[0].webkitRelativePath.split("/")[0] : "folder", files: [] }]);
+        });
+
         $("paste-run").addEventListener("click", () => {
             const text = $("paste").value;
             $("paste-note").hidden = text.trim() !== "";
@@ -124,19 +141,45 @@ const RavitolInputs = (() => {
             }
         });
         document.addEventListener("dragover", (event) => event.preventDefault());
-        document.addEventListener("drop", (event) => {
+        document.addEventListener("drop", async (event) => {
             event.preventDefault();
             depth = 0;
             document.body.classList.remove("dragging");
+            const onCheck = event.target instanceof Element && event.target.closest("#check") !== null;
+            // The entries are taken while the drop lasts; a folder's are
+            // read after.
+            const entries = Array.from(event.dataTransfer.items || [], (item) =>
+                item.webkitGetAsEntry ? item.webkitGetAsEntry() : null
+            );
             const files = Array.from(event.dataTransfer.files);
-            if (files.length) {
-                on.dropped(files, event.target instanceof Element && event.target.closest("#check") !== null);
+            if (entries.some((entry) => entry && entry.isDirectory)) {
+                on.dropped(await Promise.all(entries.filter((entry) => entry).map(dropped)), onCheck);
+            } else if (files.length) {
+                on.dropped(files, onCheck);
             }
         });
     }
 
     // Nothing of the last server is kept for the next: a figure left in a
     // field would be worked out with the next server's.
+    // A dropped entry: a file, or a folder with its own files.
+    async function dropped(entry) {
+        const fileOf = (fileEntry) => new Promise((resolve, reject) => fileEntry.file(resolve, reject));
+        if (!entry.isDirectory) {
+            return fileOf(entry);
+        }
+        const reader = entry.createReader();
+        const entries = [];
+        for (;;) {
+            const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+            if (batch.length === 0) {
+                break;
+            }
+            entries.push(...batch);
+        }
+        return { name: entry.name, files: await Promise.all(entries.filter((inner) => inner.isFile).map(fileOf)) };
+    }
+
     function clear() {
         $("file").value = "";
         $("paste").value = "";

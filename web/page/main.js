@@ -183,19 +183,26 @@
         runJob();
     }
 
-    // Files picked or dropped, sorted as the console takes them: a report
-    // with any of its server's files is its advice and their check, several
-    // reports are the table (the server's files have no row there), and the
-    // server's files alone are checked against the advice shown.
-    async function startPicked(files) {
+    // Files and folders ({ name, files }: a folder's own files) picked or
+    // dropped, sorted as the console takes them: a report with any of its
+    // server's files is its advice and their check; several reports are the
+    // table (a folder's row or rows as `ravitol --table` gives them, the
+    // server's files have none); the server's files alone are checked
+    // against the advice shown.
+    async function startPicked(items) {
         await RavitolModule.ready;
-        const serverFiles = files.filter((file) => RavitolModule.fileKind(file.name) !== "");
-        const reports = files.filter((file) => !serverFiles.includes(file));
-        if (reports.length > 1) {
-            startTable(reports);
-        } else if (reports.length === 1) {
+        const folders = items.filter((item) => item.files);
+        const loose = items.filter((item) => !item.files);
+        const isServerFile = (file) => RavitolModule.fileKind(file.name) !== "";
+        const serverFiles = loose.concat(...folders.map((folder) => folder.files)).filter(isServerFile);
+        const reports = loose
+            .filter((file) => !isServerFile(file))
+            .concat(...folders.map((folder) => folder.files.filter((file) => RavitolModule.reportInFolder(file.name))));
+        if (reports.length === 1) {
             RavitolStates.keepTable(false);
             startReport(reports[0], serverFiles);
+        } else if (reports.length > 1 || folders.length) {
+            startTable(items.filter((item) => item.files || !isServerFile(item)));
         } else if (RavitolCheck.offered()) {
             RavitolCheck.run(serverFiles);
         } else {
@@ -212,41 +219,70 @@
         }
     }
 
-    async function startTable(files) {
+    // A report that cannot be read is its own row, with why, as a file the
+    // console cannot open is; the others stand.
+    async function readReport(file) {
+        if (file.size > LARGEST_READ) {
+            return { name: file.name, bytes: null, why: TOO_LARGE, file };
+        }
+        try {
+            return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()), file };
+        } catch (error) {
+            return { name: file.name, bytes: null, why: error.message, file };
+        }
+    }
+
+    // items: reports, and folders ({ name, files }) of them.
+    async function startTable(items) {
         job = { kind: "table" };
         const current = job;
+        const files = items.flatMap((item) => item.files || [item]);
         const bytes = files.reduce((sum, file) => sum + file.size, 0);
         if (bytes > SHOWN_PROGRESS) {
-            $("progress").textContent = "Reading " + files.length + " reports (" + inMb(bytes) + ")…";
+            $("progress").textContent = "Reading " + files.length + " files (" + inMb(bytes) + ")…";
             RavitolStates.show("reading", $("progress").textContent);
             await painted();
         }
-        // A report that cannot be read is its own row, with why, as a file
-        // the console cannot open is; the others stand.
-        const reports = await Promise.all(
-            files.map(async (file) => {
-                if (file.size > LARGEST_READ) {
-                    return { name: file.name, bytes: null, why: TOO_LARGE, file };
-                }
-                try {
-                    return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()), file };
-                } catch (error) {
-                    return { name: file.name, bytes: null, why: error.message, file };
-                }
-            })
+        // Of a folder, only the files the table opens are read.
+        const given = await Promise.all(
+            items.map(async (item) =>
+                item.files
+                    ? {
+                          name: item.name,
+                          files: await Promise.all(
+                              item.files.map((file) =>
+                                  RavitolModule.reportInFolder(file.name) ? readReport(file) : { name: file.name, bytes: null, why: "" }
+                              )
+                          ),
+                      }
+                    : readReport(item)
+            )
         );
         if (current !== job) {
             return;
         }
-        const table = await RavitolModule.table(reports);
-        const summary = RavitolTable.show(table, reports, openFromTable);
+        const table = await RavitolModule.table(given);
+        // Each row's report, found by the name the row gives it, in the
+        // order the table opened them.
+        const byName = new Map();
+        for (const item of given) {
+            const reports = item.files ? item.files.map((file) => [(item.name.endsWith("/") ? item.name : item.name + "/") + file.name, file]) : [[item.name, item]];
+            for (const [name, report] of reports) {
+                byName.set(name, (byName.get(name) || []).concat([report]));
+            }
+        }
+        const reportFor = (name) => (byName.get(name) || []).shift() || null;
+        const summary = RavitolTable.show(table, reportFor, openFromTable);
         RavitolStates.keepTable(true);
-        RavitolStates.show("table", files.length + " reports in a table. " + summary);
+        RavitolStates.show("table", $("table-title").textContent + " in a table. " + summary);
     }
 
     // A report opened from the table: the table stays above it, and closing
     // the report returns to the table as it was.
     function openFromTable(report) {
+        if (!report) {
+            return;
+        }
         tableScroll = window.scrollY;
         RavitolStates.keepTable(true);
         startReport(report.bytes ? report : report.file);

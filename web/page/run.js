@@ -77,6 +77,9 @@ const RavitolModule = (() => {
             await ready;
             return runner.table(reports);
         },
+        // Whether the table takes a file of a folder as a report, or null
+        // while the module loads.
+        reportInFolder: (name) => (runner ? runner.reportInFolder(name) : null),
         // The kind of server file a name is, as the check knows it ("" for
         // none), or null while the module loads.
         fileKind: (name) => (runner ? runner.fileKind(name) : null),

@@ -135,24 +135,26 @@ const RavitolTable = (() => {
             );
     }
 
-    // table: the module's { csv, problems, headings }; reports: { name, bytes } in
-    // the order given; onPick(report): a report's name chosen.
-    function show(table, reports, onPick) {
+    // table: the module's { csv, headings }; reportFor(name): the
+    // report ({ name, bytes }) a row of that name was made from, asked once
+    // for each row in order; onPick(report): a report's name chosen.
+    function show(table, reportFor, onPick) {
         csv = table.csv;
         headings = table.headings;
         pick = onPick;
         const [header, ...body] = records(decoder.decode(csv));
         columns = header;
         const problem = columns.indexOf("problem");
-        rows = body.map((fields, index) => ({ fields, index, report: reports[index], problem: fields[problem] !== "" }));
+        rows = body.map((fields, index) => ({ fields, index, report: reportFor(fields[0]), problem: fields[problem] !== "" }));
         sorted = { column: -1, descending: false };
         selected = -1;
         render();
         $("table-title").textContent = rows.length + " reports";
+        const problems = rows.filter((row) => row.problem).length;
         $("table-summary").textContent =
-            table.problems === 0
+            problems === 0
                 ? "Every report has its advice."
-                : table.problems + (table.problems === 1 ? " report has" : " reports have") + " no advice: the problem column says why.";
+                : problems + (problems === 1 ? " report has" : " reports have") + " no advice: the problem column says why.";
         return $("table-summary").textContent;
     }
 

@@ -1215,6 +1215,39 @@ await check("addition: what-if: the report's figures fill the form; one changed 
     await screens("what-if");
 });
 
+// A folder as the folder button gives it (a dropped one is read the same
+// way, from its entries).
+await check("addition: a folder is read as --table reads it; one report in it is checked against its files", async () => {
+    const parent = fs.mkdtempSync(path.join(scratch, "folders-"));
+    const reports = path.join(parent, "reports");
+    fs.mkdirSync(reports);
+    fs.copyFileSync(examplesFile("segstats-4gb.txt"), path.join(reports, "fs1.txt"));
+    fs.copyFileSync(examplesFile("segstats-1_5gb.txt"), path.join(reports, "FS2.TXT"));
+    fs.copyFileSync(examplesFile("segstats-missing.txt"), path.join(reports, "fs3.txt"));
+    fs.writeFileSync(path.join(reports, "notes.log"), "not a report\r\n");
+    fs.mkdirSync(path.join(reports, "old"));
+    fs.copyFileSync(examplesFile("segstats-4gb.txt"), path.join(reports, "old", "fs1.txt"));
+    const expected = spawnSync(process.execPath, [cliPath, "--table", "reports"], { cwd: parent });
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#folder", reports)), "table");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#table-download")]);
+    assert.deepEqual(fs.readFileSync(await download.path()), expected.stdout);
+    assert.equal(await act(() => page.click('#reports button.link:text-is("reports/fs1.txt")')), "advice");
+    assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
+
+    // One report and the server's files: its advice and their check.
+    const server = path.join(parent, "fs1");
+    fs.mkdirSync(server);
+    fs.copyFileSync(examplesFile("segstats-4gb.txt"), path.join(server, "segstats.txt"));
+    for (const file of checkFiles("check-4gb-differs")) {
+        fs.copyFileSync(file, path.join(server, path.basename(file)));
+    }
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#folder", server)), "advice");
+    await checkShown();
+    assert.deepEqual(await pageStateLines(), consoleCheck(checkFiles("check-4gb-differs")).stateLines);
+});
+
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.
 await check("timings", async () => {
     const samples = [];

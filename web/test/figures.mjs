@@ -127,6 +127,9 @@ for (const group of fs.readdirSync(casesDir)) {
                 if (job.lackedFigure) {
                     assert.ok(job.stderr.includes("(" + job.lackedFigure + ")"), job.stderr);
                 }
+                if (job.notAReport) {
+                    assert.ok(!job.lackedFigure && job.stderr.includes(": " + job.problem), job.stderr);
+                }
             } else {
                 assert.equal(job.outcome, stdin.length > 0 ? "inputRefused" : "needsDsAnswer");
                 if (job.outcome === "inputRefused") {
