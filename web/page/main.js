@@ -237,7 +237,8 @@
         job = { kind: "table" };
         const current = job;
         const files = items.flatMap((item) => item.files || [item]);
-        const bytes = files.reduce((sum, file) => sum + file.size, 0);
+        // A file too large to read is not read, and takes no time.
+        const bytes = files.reduce((sum, file) => sum + (file.size > LARGEST_READ ? 0 : file.size), 0);
         if (bytes > SHOWN_PROGRESS) {
             $("progress").textContent = "Reading " + files.length + " files (" + inMb(bytes) + ")…";
             RavitolStates.show("reading", $("progress").textContent);
@@ -346,6 +347,19 @@
     $("ds-cancel").addEventListener("click", closeReport);
     $("start-over").addEventListener("click", closeReport);
     $("table-start-over").addEventListener("click", startOver);
+
+    // Served from a web server, the page can be installed as an app and
+    // works offline after its first visit; from a file it is as ever, since
+    // a file's page can have neither.
+    if (location.protocol === "https:" || location.protocol === "http:") {
+        const manifest = document.createElement("link");
+        manifest.rel = "manifest";
+        manifest.href = "manifest.webmanifest";
+        document.head.append(manifest);
+        if ("serviceWorker" in navigator) {
+            navigator.serviceWorker.register("sw.js").catch(() => {});
+        }
+    }
 
     RavitolStates.show("ready", "");
     RavitolModule.ready.then((version) => {

@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import os from "node:os";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
@@ -1248,6 +1249,47 @@ await check("addition: a folder is read as --table reads it; one report in it is
     assert.deepEqual(await pageStateLines(), consoleCheck(checkFiles("check-4gb-differs")).stateLines);
 });
 
+// Served from a web server: installable, and working offline after a first
+// visit. A server of the build's files on a port of its own, and a browser
+// context of its own, whose requests are its own business.
+await check("addition: served, the page can be installed and works offline after its first visit", async () => {
+    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png" };
+    const served = new Set(["index.html", "page.js", "page.css", "sw.js", "manifest.webmanifest", "icon.svg", "icon-192.png"]);
+    const server = http.createServer((request, response) => {
+        const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
+        if (!served.has(name)) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "Content-Type": types[path.extname(name)] });
+        response.end(fs.readFileSync(path.join(buildDir, name)));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const served_ = await browser.newContext({ viewport: DESKTOP });
+    try {
+        const web = await served_.newPage();
+        const url = `http://127.0.0.1:${server.address().port}/index.html`;
+        await web.goto(url);
+        await web.waitForSelector("body[data-ready]");
+        await web.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+        const cdp = await served_.newCDPSession(web);
+        const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+        // A test's browser context is a private window, where nothing installs.
+        assert.deepEqual(installabilityErrors.filter((error) => error.errorId !== "in-incognito"), []);
+
+        await served_.setOffline(true);
+        await web.reload();
+        await web.waitForSelector("body[data-ready]");
+        await web.evaluate(() => delete document.body.dataset.state);
+        await web.setInputFiles("#file", examplesFile("segstats-4gb.txt"));
+        await web.waitForFunction(() => document.body.dataset.state === "advice");
+        assert.equal(await web.textContent("#output"), shown(goldenCase("examples/segstats_4gb").stdout));
+    } finally {
+        await served_.close();
+        server.close();
+    }
+});
+
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.
 await check("timings", async () => {
     const samples = [];
@@ -1275,6 +1317,9 @@ console.log("\nFigures (headless Chromium, this machine, median of 7 loads):");
 console.log(`  navigation to a ready page:        ${timings.ready?.toFixed(1)} ms (target 300); first load of a new browser ${timings.coldReady?.toFixed(1)} ms`);
 console.log(`  4 GB sample picked to its output:  ${timings.pick4gb?.toFixed(1)} ms (target 50); first pick ${timings.coldPick?.toFixed(1)} ms`);
 console.log(`    of which the run and the drawing: ${timings.run4gb?.toFixed(1)} ms`);
-console.log(`  module gzipped:                    ${(zlib.gzipSync(module, { level: 9 }).length / 1024).toFixed(1)} KB (target 100)`);
+console.log(`  module gzipped:                    ${(zlib.gzipSync(module, { level: 9 }).length / 1024).toFixed(1)} KB`);
+const shipped = ["index.html", "page.js", "page.css", "sw.js", "manifest.webmanifest", "icon.svg", "icon-192.png"];
+const gzipped = shipped.reduce((sum, file) => sum + zlib.gzipSync(fs.readFileSync(path.join(buildDir, file)), { level: 9 }).length, 0);
+console.log(`  everything shipped, gzipped:       ${(gzipped / 1024).toFixed(1)} KB (target 110): ${shipped.join(", ")}`);
 console.log(`\n${failures.length ? "FAILED: " + failures.join(", ") : "all browser checks passed"}`);
 process.exitCode = failures.length ? 1 : 0;
