@@ -1216,9 +1216,7 @@ await check("addition: what-if: the report's figures fill the form; one changed 
     await screens("what-if");
 });
 
-// A folder as the folder button gives it (a dropped one is read the same
-// way, from its entries).
-await check("addition: a folder is read as --table reads it; one report in it is checked against its files", async () => {
+await check("addition: a folder, picked or dropped, is read as --table reads it; one report in it is checked against its files", async () => {
     const parent = fs.mkdtempSync(path.join(scratch, "folders-"));
     const reports = path.join(parent, "reports");
     fs.mkdirSync(reports);
@@ -1235,6 +1233,35 @@ await check("addition: a folder is read as --table reads it; one report in it is
     assert.deepEqual(fs.readFileSync(await download.path()), expected.stdout);
     assert.equal(await act(() => page.click('#reports button.link:text-is("reports/fs1.txt")')), "advice");
     assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
+
+    // Dropped, the folder comes as an entry whose files are read in
+    // batches; the browser's entries are stood in for, since no test can
+    // drop a real folder.
+    await openPage();
+    const folderFiles = ["fs1.txt", "FS2.TXT", "fs3.txt", "notes.log"].map((name) => [name, Array.from(fs.readFileSync(path.join(reports, name)))]);
+    const state = await act(() =>
+        page.evaluate((folderFiles) => {
+            const fileEntry = ([name, bytes]) => ({
+                isFile: true,
+                isDirectory: false,
+                name,
+                file: (done) => done(new File([new Uint8Array(bytes)], name)),
+            });
+            const batches = [folderFiles.slice(0, 2).map(fileEntry), folderFiles.slice(2).map(fileEntry), []];
+            const folder = {
+                isFile: false,
+                isDirectory: true,
+                name: "reports",
+                createReader: () => ({ readEntries: (done) => done(batches.shift() || []) }),
+            };
+            const drop = new Event("drop", { bubbles: true, cancelable: true });
+            Object.defineProperty(drop, "dataTransfer", { value: { items: [{ webkitGetAsEntry: () => folder }], files: [] } });
+            document.body.dispatchEvent(drop);
+        }, folderFiles)
+    );
+    assert.equal(state, "table");
+    const [dropped] = await Promise.all([page.waitForEvent("download"), page.click("#table-download")]);
+    assert.deepEqual(fs.readFileSync(await dropped.path()), expected.stdout);
 
     // One report and the server's files: its advice and their check.
     const server = path.join(parent, "fs1");
