@@ -296,14 +296,14 @@
         RavitolTable.focusSelected();
     }
 
-    // Files dropped on the check: the server's files, whatever their names
-    // (the check says which it takes); anywhere else, as picked.
-    function dropped(files, onCheck) {
+    // Files (or folders) dropped on the check: the server's files, whatever
+    // their names (the check says which it takes); anywhere else, as picked.
+    function dropped(items, onCheck) {
         if (onCheck && RavitolCheck.offered()) {
-            RavitolCheck.run(files);
+            RavitolCheck.run(items.flatMap((item) => item.files || [item]));
             return;
         }
-        startPicked(files);
+        startPicked(items);
     }
 
     function startOver() {
