@@ -1144,6 +1144,12 @@ await check("smaller: printed, the table takes a landscape page", async () => {
     const pdf = (await page.pdf({ preferCSSPageSize: true })).toString("latin1");
     const [, , , width, height] = /\/MediaBox \[([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+)\]/.exec(pdf).map(Number);
     assert.ok(width > height, `a ${width} x ${height} page`);
+    // Within the page's width less its margins (96 pixels an inch, 72 points
+    // one), so it is not shrunk to fit.
+    await page.setViewportSize({ width: Math.floor(((width - 72) * 96) / 72), height: 700 });
+    const [table, room] = await page.evaluate(() => [document.getElementById("reports").scrollWidth, document.documentElement.clientWidth]);
+    assert.ok(table <= room, `the table is ${table} pixels wide, the page ${room}`);
+    await page.setViewportSize(DESKTOP);
     await page.emulateMedia({ media: "screen", colorScheme: "light" });
 });
 
