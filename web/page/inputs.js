@@ -191,10 +191,11 @@ const RavitolInputs = (() => {
         showReadings();
     }
 
-    // The figures of a report, into the form: the start of a what-if.
+    // The figures of a report, into the form: the start of a what-if; null
+    // empties it.
     function fill(figures) {
         for (const input of fields()) {
-            input.value = String(figures[input.id]);
+            input.value = figures ? String(figures[input.id]) : "";
         }
         $("empty-fields").hidden = true;
         showReadings();

@@ -58,10 +58,11 @@
         RavitolOutput.show(report.stdout, tuned ? report : null, isReport ? report.shownName : null, echo);
         RavitolCheck.reset(job);
         showWhatIf(report, base);
-        // A report's figures fill the form, for a what-if on them.
-        if (isReport && report.figures) {
-            whatIfBase = { name: report.shownName, figures: report.figures };
-            RavitolInputs.fill(report.figures);
+        // A report's figures fill the form, for a what-if on them; a report
+        // without them leaves it empty, never holding the last server's.
+        if (isReport) {
+            whatIfBase = report.figures ? { name: report.shownName, figures: report.figures } : null;
+            RavitolInputs.fill(report.figures || null);
         }
         if (tuned) {
             show("advice", "The settings for " + subject() + " are worked out.", report.stdout);

@@ -995,7 +995,7 @@ await check("workflow: a figure typed as '4 GB' stops the form and says what it 
     assert.equal(await outputText(), shown(expected.stdout));
 });
 
-await check("workflow: start over empties the typed figures and the pasted text", async () => {
+await check("workflow: start over empties the typed figures and the pasted text; no server's figures stay for the next", async () => {
     await openPage();
     await page.fill("#physMemory", "4294967295");
     await page.fill("#paste", fs.readFileSync(examplesFile("segstats-4gb.txt"), "latin1"));
@@ -1004,6 +1004,10 @@ await check("workflow: start over empties the typed figures and the pasted text"
     const left = await page.$$eval("#figures-form input, #paste", (inputs) => inputs.map((input) => input.value).filter((value) => value !== ""));
     assert.deepEqual(left, []);
     assert.equal(await page.textContent("#physMemory-reads"), "empty: reads as 0");
+    // Nor does the next server's report, if it has no figures to give.
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    assert.equal(await byFileInput(examplesFile("segstats-missing.txt")), "failed");
+    assert.equal(await page.inputValue("#physMemory"), "");
 });
 
 await check("workflow: a file that is no report says what it is; an unreadable one is one row of a table", async () => {
