@@ -12,6 +12,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -88,9 +89,10 @@ Json settingLines(const MemoryFigures& settings) {
     return json;
 }
 
-// What may stand between the digits of a figure that is only its digits:
-// blanks and the marks that group thousands.
-constexpr std::string_view GROUPING = " \t,.'_";
+// The marks that group a figure's digits in thousands, and the blanks
+// around a figure.
+constexpr std::string_view GROUPING = " ,.'_";
+constexpr std::string_view BLANKS = " \t";
 
 // The blocks by the names the page knows them by.
 constexpr std::array<std::pair<ravitol::CopyBlock, std::string_view>, 3> BLOCK_NAMES{{
@@ -218,20 +220,33 @@ EMSCRIPTEN_KEEPALIVE const char* ravitolShownName(const char* name, int size) {
     return shown.c_str();
 }
 
-// Whether a typed figure is its digits alone, grouped or not ("1,048,576",
-// "1 048 576"): the keyboard entry drops everything else, so "4 GB" reads as
-// 4, and the page asks before it works out settings from such a reading.
+// Whether a typed figure is its digits alone, or grouped in threes by one
+// mark ("1,048,576", "1.048.576", "1 048 576"), blanks around it aside: the
+// keyboard entry drops everything but the digits, so "4 GB" reads as 4 and
+// "1.5" as 15, and the page asks before it works out settings from such a
+// reading.
 EMSCRIPTEN_KEEPALIVE int ravitolPlainFigure(const char* typed, int size) {
-    const std::string_view text(typed, static_cast<std::size_t>(size));
-    bool digit = false;
+    std::string_view text(typed, static_cast<std::size_t>(size));
+    text.remove_prefix(std::min(text.find_first_not_of(BLANKS), text.size()));
+    text.remove_suffix(text.size() - std::min(text.find_last_not_of(BLANKS) + 1, text.size()));
+    char mark = '\0';
+    std::size_t run = 0;
+    bool firstGroup = true;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (GROUPING.find(c) == std::string_view::npos) {
+            ++run;
+            continue;
+        }
+        const bool grouping = GROUPING.find(c) != std::string_view::npos;
+        if (!grouping || (mark != '\0' && c != mark) || run == 0 || run > 3 ||
+            (!firstGroup && run != 3)) {
             return 0;
         }
+        mark = c;
+        firstGroup = false;
+        run = 0;
     }
-    return digit ? 1 : 0;
+    return (firstGroup ? run > 0 : run == 3) ? 1 : 0;
 }
 
 // The five figures as the keyboard entry reads the lines on standard input,
