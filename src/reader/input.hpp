@@ -57,6 +57,11 @@ public:
     void skip(std::size_t count = 1) { pos_ += count; }
     void moveTo(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_.data()); }
     std::uint64_t offset() const { return base_ + pos_; }
+    // The bytes the input has given so far, after decoding.
+    std::uint64_t bytesRead() const { return base_ + end_; }
+    // Whether the start of the input holds a NUL byte, as a file that is not
+    // text does.
+    bool startsLikeBinary() const { return nulAtStart_; }
     Window window() const { return {buffer_.data(), end_, base_, block_}; }
 
     // Called with a CR or LF as the next byte.
@@ -84,6 +89,7 @@ private:
     std::uint64_t base_ = 0;   // the input offset of buffer_[0]
     std::uint64_t block_ = 0;  // counts the refills
     bool pendingLf_ = false;
+    bool nulAtStart_ = false;
     Decoder decoder_;
 };
 
