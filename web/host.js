@@ -142,22 +142,44 @@ function ravitolRunner(instance) {
             return JSON.parse(ran.result);
         },
         // The CSV `ravitol --table` writes for these reports, each { name,
-        // bytes } as the page knows them: { csv (bytes), problems (rows
-        // without advice; -1 when the table could not be made) }.
+        // bytes } as the page knows them (or { name, bytes: null, why }), or
+        // a folder, { name, files: [such reports] }: { csv (bytes),
+        // someProblem (1 when a row has no advice, 0 when every row has,
+        // -1 when the table could not be made), headings }.
         table(reports) {
             const waiting = new Map();
+            const folders = new Map();
+            const wait = (key, report) => waiting.set(key, (waiting.get(key) || []).concat([report]));
             for (const report of reports) {
                 const key = new TextDecoder().decode(asBytes(report.name));
-                waiting.set(key, (waiting.get(key) || []).concat([report.bytes]));
+                if (report.files) {
+                    // A folder: the table lists it and opens its files by
+                    // the folder's name, a slash and theirs.
+                    folders.set(key, report.files.map((file) => asBytes(file.name)));
+                    const prefix = key.endsWith("/") ? key : key + "/";
+                    report.files.forEach((file) => wait(prefix + file.name, file));
+                } else {
+                    wait(key, report);
+                }
             }
-            // A name given twice is opened twice: each open takes the next.
+            // A name given twice is opened twice: each open takes the next;
+            // once none is left, the last is opened again, as a scan that
+            // failed may read its report once more. A report the caller
+            // could not read (bytes null) opens as why.
+            const opened = new Map();
             const source = {
                 openFile(nameBytes) {
-                    const queue = waiting.get(new TextDecoder().decode(nameBytes)) || [];
-                    return queue.length > 0 ? ravitolBytesReader(asBytes(queue.shift()))
-                                            : "notFound";
+                    const key = new TextDecoder().decode(nameBytes);
+                    const queue = waiting.get(key) || [];
+                    const report = queue.length ? queue.shift() : opened.get(key);
+                    if (!report) {
+                        return "notFound";
+                    }
+                    opened.set(key, report);
+                    return report.bytes ? ravitolBytesReader(asBytes(report.bytes)) : report.why;
                 },
                 exists: () => false,
+                list: (nameBytes) => folders.get(new TextDecoder().decode(nameBytes)) || null,
                 stdin: null,
             };
             const packed = joined(
@@ -165,12 +187,24 @@ function ravitolRunner(instance) {
             const ran = withHost(source, false, () =>
                 withBytes(packed, (address, size) => instance._ravitolTable(address, size)));
             const headings = JSON.parse(instance.UTF8ToString(instance._ravitolTableHeadings()));
-            return { csv: joined(ran.out), problems: ran.result, headings };
+            return { csv: joined(ran.out), someProblem: ran.result, headings };
         },
         // The comparison of --check for the report (or the keyboard's
         // figures) and the server's files: see web/module_check.cpp. The
         // messages the run gave are its stderr (text); the scan's output is
         // not kept.
+        // Whether the table takes a file of a folder as one of its reports.
+        reportInFolder(name) {
+            return withBytes(asBytes(name), (address, size) => instance._ravitolReportInFolder(address, size) === 1);
+        },
+        // The kind of server file a name is ("startup.ncf", ...), or "".
+        fileKind(name) {
+            return withBytes(asBytes(name), (address, size) => instance.UTF8ToString(instance._ravitolFileKind(address, size)));
+        },
+        // Whether a typed figure is its digits alone, grouped or not.
+        plainFigure(text) {
+            return withBytes(asBytes(text), (address, size) => instance._ravitolPlainFigure(address, size) === 1);
+        },
         // A name as the console shows it.
         shownName(name) {
             return withBytes(asBytes(name), (address, size) => instance.UTF8ToString(instance._ravitolShownName(address, size)));

@@ -12,6 +12,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -88,6 +89,11 @@ Json settingLines(const MemoryFigures& settings) {
     return json;
 }
 
+// The marks that group a figure's digits in thousands, and the blanks
+// around a figure.
+constexpr std::string_view GROUPING = " ,.'_";
+constexpr std::string_view BLANKS = " \t";
+
 // The blocks by the names the page knows them by.
 constexpr std::array<std::pair<ravitol::CopyBlock, std::string_view>, 3> BLOCK_NAMES{{
     {ravitol::CopyBlock::consoleCommands, "consoleCommands"},
@@ -130,6 +136,15 @@ std::vector<Json> copyPlaces(const ravitol::Advised& advised) {
 std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
     Json json;
     json.text("shownName", ravitol::nameForConsole(name));
+    if (fromKeyboard) {
+        // The prompts the run writes, each answered on its line at a
+        // terminal: the page shows each with the figure typed after it.
+        std::vector<std::string> prompts;
+        for (const ravitol::FigureLabel& entry : ravitol::FIGURE_LABELS) {
+            prompts.emplace_back(entry.label);
+        }
+        json.texts("prompts", prompts);
+    }
     ravitol::Advised advised;
     std::optional<ravitol::RunError> stop;
     const ravitol::Outcome outcome = ravitol::guarded(
@@ -151,7 +166,10 @@ std::string runJob(bool fromKeyboard, const std::string& name, bool answered) {
     if (outcome != ravitol::Outcome::done) {
         return json.text("outcome", "scanFailed")
             .number("status", ravitol::exitStatus(outcome))
-            .text("lackedFigure", advised.acquired.lackedFigure)
+            .text("lackedFigure",
+                  advised.acquired.notAReport ? std::string_view() : advised.acquired.lackedFigure)
+            .flag("notAReport", advised.acquired.notAReport)
+            .text("problem", advised.acquired.problem)
             .done();
     }
     const bool tuned = ravitol::recommendsTuning(advised.settings);
@@ -180,7 +198,8 @@ EMSCRIPTEN_KEEPALIVE int ravitolRun(const char* packedArguments, int size) {
 // Runs one job of the page: the typed figures (fromKeyboard) or the named
 // report, its DS answer on standard input when answered. Returns what the
 // run came to as JSON: the outcome ("advice", "noTuning", "needsDsAnswer",
-// "scanFailed" with the lacked figure, "inputRefused" with the refused
+// "scanFailed" with the lacked figure, whether the file was no report at all
+// and the problem in the console's words, "inputRefused" with the refused
 // input and why), the exit status, and for a finished run the figures,
 // settings, working, copy blocks and where they stand in the output, setting
 // lines and thresholds. The output is the host's.
@@ -199,6 +218,35 @@ EMSCRIPTEN_KEEPALIVE const char* ravitolShownName(const char* name, int size) {
     static std::string shown;
     shown = ravitol::nameForConsole(std::string_view(name, static_cast<std::size_t>(size)));
     return shown.c_str();
+}
+
+// Whether a typed figure is its digits alone, or grouped in threes by one
+// mark ("1,048,576", "1.048.576", "1 048 576"), blanks around it aside: the
+// keyboard entry drops everything but the digits, so "4 GB" reads as 4 and
+// "1.5" as 15, and the page asks before it works out settings from such a
+// reading.
+EMSCRIPTEN_KEEPALIVE int ravitolPlainFigure(const char* typed, int size) {
+    std::string_view text(typed, static_cast<std::size_t>(size));
+    text.remove_prefix(std::min(text.find_first_not_of(BLANKS), text.size()));
+    text.remove_suffix(text.size() - std::min(text.find_last_not_of(BLANKS) + 1, text.size()));
+    char mark = '\0';
+    std::size_t run = 0;
+    bool firstGroup = true;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++run;
+            continue;
+        }
+        const bool grouping = GROUPING.find(c) != std::string_view::npos;
+        if (!grouping || (mark != '\0' && c != mark) || run == 0 || run > 3 ||
+            (!firstGroup && run != 3)) {
+            return 0;
+        }
+        mark = c;
+        firstGroup = false;
+        run = 0;
+    }
+    return (firstGroup ? run > 0 : run == 3) ? 1 : 0;
 }
 
 // The five figures as the keyboard entry reads the lines on standard input,

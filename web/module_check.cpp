@@ -1,5 +1,6 @@
 // The module's export for checking the server's files: the comparison that
 // `ravitol --check` prints, as JSON for the page's table, from the same code.
+#include "advice/advice.hpp"
 #include "check/check.hpp"
 #include "reader/reader.hpp"
 #include "report/report.hpp"
@@ -10,6 +11,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +150,15 @@ extern "C" {
 // must change) and the lines found (the server lines behind it among them),
 // and "notes": what the check could not see, in the console's words.
 // Messages go to standard error.
+// The kind of server file a name is, as --check knows it by how the name
+// ends ("startup.ncf", ...), or "" for a name of no kind: what the page
+// sorts a pick into the report and the files of its check by.
+EMSCRIPTEN_KEEPALIVE const char* ravitolFileKind(const char* name, int size) {
+    const std::optional<ravitol::FileKind> kind =
+        ravitol::fileKindOf(std::string_view(name, static_cast<std::size_t>(size)));
+    return kind ? ravitol::fileKindName(*kind).data() : "";
+}
+
 EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* report, int reportSize,
                                               const char* files, int filesSize) {
     static std::string json;

@@ -69,6 +69,16 @@ constexpr std::array<Search, 5> SEARCHES{{
      .figureName = "user address space"},
 }};
 
+// A line of these shows a report, if one that lacks a figure.
+constexpr std::array<ReportKey, SEARCHES.size() + 1> REPORT_LINES{{
+    {.text = SEARCHES[0].key},
+    {.text = SEARCHES[1].key},
+    {.text = SEARCHES[2].key},
+    {.text = SEARCHES[3].key},
+    {.text = SEARCHES[4].key},
+    {.text = SUMMARY_KEY},
+}};
+
 class ReportScanner {
 public:
     explicit ReportScanner(std::size_t blockSize) : reader_(blockSize) {}
@@ -77,6 +87,8 @@ public:
     void closeReport() { reader_.close(); }
     const std::string& whyNotOpened() const { return reader_.whyNotOpened(); }
     bool dsNotInReport() const { return dsNotInReport_; }
+    TextReader::Content contentSoFar() const { return reader_.contentSoFar(); }
+    std::uint64_t bytesSoFar() const { return reader_.bytesSoFar(); }
 
     bool findKeyValue(std::string_view key, std::uint32_t& target) {
         const std::array keys{ReportKey{.text = key, .needs = ReportKey::Needs::aDigit}};
@@ -123,6 +135,13 @@ constexpr std::string_view DS_NOT_IN_REPORT =
     "the DS footprint is not in the report: no \" DS.NLM\" line with a number before "
     "\"Logical Memory Summary Information\"";
 
+// A scan that finds not even the first key has read the whole input: what
+// that input was says more than the key it lacks.
+constexpr std::string_view NOTHING_TO_READ = "empty, so not a report";
+constexpr std::string_view NOT_TEXT = "not text (it holds NUL bytes), so not a report";
+constexpr std::string_view TEXT_WITHOUT_REPORT =
+    "text, but no line of a segment statistics report in it";
+
 std::size_t labelIndex(std::uint32_t MemoryFigures::*figure) {
     std::size_t i = 0;
     while (FIGURE_LABELS[i].figure != figure) {
@@ -157,6 +176,28 @@ void reportOpenFailure(ScanVoice voice, std::string_view shownName, std::string_
         console().writeLine();
     }
     reportFailure(voice, subject, problem, result);
+}
+
+// A text no larger than this that lacks the first key is read again to see
+// whether it is a report at all; a larger one is rarely anything else, and
+// is not read twice.
+constexpr std::uint64_t READ_AGAIN_AT_MOST = 64 * 1024;
+
+// Whether the named file, read again, holds no line of a report at all. Only
+// a scan that has failed asks, so a report pays nothing for it; standard
+// input cannot be read again, nor a file gone or held meanwhile, and those
+// are never said to hold none.
+bool holdsNoReportLine(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    TextReader reader;
+    if (!reader.openFile(name)) {
+        return false;
+    }
+    const bool none = !reader.nextLineWith(REPORT_LINES).has_value();
+    reader.close();
+    return none;
 }
 
 }  // namespace
@@ -210,10 +251,22 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
             }
             if (!found) {
                 result.lackedFigure = search.figureName;
-                reportFailure(voice, subject,
-                              scanner.dsNotInReport() ? std::string(DS_NOT_IN_REPORT)
-                                                      : describeSearch(search),
-                              result);
+                std::string problem = scanner.dsNotInReport() ? std::string(DS_NOT_IN_REPORT)
+                                                              : describeSearch(search);
+                if (&search == &SEARCHES.front()) {
+                    const TextReader::Content content = scanner.contentSoFar();
+                    const bool small = scanner.bytesSoFar() <= READ_AGAIN_AT_MOST;
+                    scanner.closeReport();
+                    if (content == TextReader::Content::nothing) {
+                        problem = NOTHING_TO_READ;
+                    } else if (content == TextReader::Content::notText) {
+                        problem = NOT_TEXT;
+                    } else if (small && holdsNoReportLine(name)) {
+                        problem = TEXT_WITHOUT_REPORT;
+                    }
+                    result.notAReport = problem != describeSearch(search);
+                }
+                reportFailure(voice, subject, problem, result);
                 result.allFound = false;
                 break;
             }

@@ -41,6 +41,9 @@ struct ScanResult {
     // When the scan failed for want of a figure: that figure's name, as
     // the message gives it ("user address space").
     std::string_view lackedFigure;
+    // The scan found none of the report's lines: the input is empty, not
+    // text, or text of another kind. The problem says which.
+    bool notAReport = false;
 };
 
 ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice voice,

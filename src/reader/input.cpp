@@ -11,6 +11,14 @@
 
 namespace ravitol {
 
+namespace {
+
+// Text holds no NUL byte; a file that does near its start is taken for
+// something else (a picture, a program), as git and diff take it.
+constexpr std::uint64_t TEXT_PROBE_BYTES = 8000;
+
+}  // namespace
+
 ByteSource::ByteSource(std::string shownName, std::size_t blockSize, ReadSome readSome,
                        platform::Handle owned)
     : name_(std::move(shownName)),
@@ -43,6 +51,7 @@ void ByteSource::restart(std::size_t blockSize) {
     pos_ = end_ = 0;
     base_ = block_ = 0;
     pendingLf_ = false;
+    nulAtStart_ = false;
     decoder_ = Decoder();
 }
 
@@ -82,6 +91,12 @@ bool ByteSource::fill() {
         const std::size_t added =
             decoder_.decode(buffer_.data() + end_, buffer_.size() - end_, read);
         if (added > 0) {
+            const std::uint64_t from = base_ + end_;
+            if (from < TEXT_PROBE_BYTES && !nulAtStart_) {
+                const std::size_t probed = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(added, TEXT_PROBE_BYTES - from));
+                nulAtStart_ = std::memchr(buffer_.data() + end_, '\0', probed) != nullptr;
+            }
             end_ += added;
             return true;
         }

@@ -59,6 +59,11 @@ public:
     std::uint64_t offset() const { return base_ + pos_; }
     // How the bytes read were decoded (see Decoder).
     const Decoder& decoder() const { return decoder_; }
+    // The bytes the input has given so far, after decoding.
+    std::uint64_t bytesRead() const { return base_ + end_; }
+    // Whether the start of the input holds a NUL byte, as a file that is not
+    // text does.
+    bool startsLikeBinary() const { return nulAtStart_; }
     Window window() const { return {buffer_.data(), end_, base_, block_}; }
 
     // Called with a CR or LF as the next byte.
@@ -86,6 +91,7 @@ private:
     std::uint64_t base_ = 0;   // the input offset of buffer_[0]
     std::uint64_t block_ = 0;  // counts the refills
     bool pendingLf_ = false;
+    bool nulAtStart_ = false;
     Decoder decoder_;
 };
 

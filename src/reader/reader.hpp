@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -62,6 +63,13 @@ public:
     // together with what that key needs; nothing once the input ends. The
     // first key it holds so is the one named.
     std::optional<KeyLine> nextLineWith(std::span<const ReportKey> keys);
+
+    // What the input read so far was: nothing at all, something that is not
+    // text (a NUL byte near its start), or text.
+    enum class Content { nothing, notText, text };
+    Content contentSoFar() const;
+    // The bytes the input has given so far.
+    std::uint64_t bytesSoFar() const;
     void close();
 
 private:

@@ -48,6 +48,18 @@ bool TextReader::openFile(const std::string& name) {
 
 const std::string& TextReader::whyNotOpened() const { return state_->whyNotOpened; }
 
+std::uint64_t TextReader::bytesSoFar() const {
+    return state_->source == nullptr ? 0 : state_->source->bytesRead();
+}
+
+TextReader::Content TextReader::contentSoFar() const {
+    const ByteSource* source = state_->source;
+    if (source == nullptr || source->bytesRead() == 0) {
+        return Content::nothing;
+    }
+    return source->startsLikeBinary() ? Content::notText : Content::text;
+}
+
 void TextReader::close() {
     state_->ownSource.reset();
     state_->source = nullptr;

@@ -75,7 +75,9 @@ Acquired acquireFigures(const std::string& argument, MemoryFigures& figures, Sca
     // The scanner has said what went wrong; a script must not take the run
     // for a success.
     return {.outcome = scan.allFound ? Outcome::done : Outcome::notRead,
-            .lackedFigure = scan.lackedFigure};
+            .lackedFigure = scan.lackedFigure,
+            .notAReport = scan.notAReport,
+            .problem = scan.problem};
 }
 
 Advised advise(const std::string& argument) {

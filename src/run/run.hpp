@@ -53,6 +53,9 @@ struct Acquired {
     // A scan that failed for want of a figure: that figure's name, as the
     // scanner's message gives it ("user address space").
     std::string_view lackedFigure;
+    // The input was no report at all; problem says what it was.
+    bool notAReport = false;
+    std::string problem;
 };
 
 // Fills the figures from an argument: "/i" (or "/I") for the keyboard,

@@ -42,7 +42,7 @@ constexpr std::array<TableColumn, 6> LEADING_COLUMNS{{
     {"ds_footprint", "DS footprint"},
 }};
 constexpr std::array<TableColumn, 2> TRAILING_COLUMNS{{
-    {"tuned", "Tuned"},
+    {"tuned", "Tuning advised"},
     {"problem", "Problem"},
 }};
 
@@ -66,7 +66,9 @@ constexpr std::string_view PROGRESS_REPORTS = " reports";
 constexpr auto PROGRESS_AFTER = std::chrono::seconds(1);
 constexpr auto PROGRESS_EVERY = std::chrono::milliseconds(100);
 
-bool endsLikeReport(std::string_view name) {
+}  // namespace
+
+bool isReportInFolder(std::string_view name) {
     if (name.size() < REPORT_ENDING.size()) {
         return false;
     }
@@ -75,6 +77,8 @@ bool endsLikeReport(std::string_view name) {
         return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
     });
 }
+
+namespace {
 
 // The CSV is UTF-8 whatever the console's code page: a name is shown as
 // UTF-8, a byte that is not UTF-8 as '?', as a control character is.
@@ -106,7 +110,7 @@ void forEachReportIn(const std::string& name, Visit&& visit) {
         visit(name, std::string(CANNOT_LIST) + why);
         return;
     }
-    std::erase_if(files, [](const std::string& file) { return !endsLikeReport(file); });
+    std::erase_if(files, [](const std::string& file) { return !isReportInFolder(file); });
     if (files.empty()) {
         visit(name, NO_REPORT_IN_FOLDER);
         return;

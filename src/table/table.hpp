@@ -19,6 +19,10 @@ struct TableColumn {
 // from figures, whether it is tuned and its problem.
 std::vector<TableColumn> tableColumns();
 
+// Whether a file in a folder given to the table is one of its reports: its
+// name ends in .txt, in any case.
+bool isReportInFolder(std::string_view name);
+
 // The header row, ended by CR LF like every line of the table.
 std::string_view tableHeader();
 

@@ -11,6 +11,8 @@ const RavitolCheck = (() => {
     const { element } = RavitolWords;
     // The job whose advice the files are checked against.
     let job = null;
+    // The names the files were given, by their kind.
+    let givenNames = new Map();
 
     // A new result: nothing checked yet.
     function reset(forJob) {
@@ -22,16 +24,6 @@ const RavitolCheck = (() => {
     }
 
     const offered = () => job !== null && !$("check").hidden;
-
-    // Whether the program takes these names as the server's files: it
-    // refuses other names before reading anything.
-    async function takes(files) {
-        if (!offered()) {
-            return false;
-        }
-        const outcome = await RavitolModule.check(job, files.map((file) => ({ name: file.name, bytes: null })));
-        return outcome.ok === 1 || outcome.why !== "refused";
-    }
 
     async function run(files) {
         const current = job;
@@ -47,6 +39,7 @@ const RavitolCheck = (() => {
         if (current !== job) {
             return;
         }
+        givenNames = new Map(read.map((file) => [RavitolModule.fileKind(file.name), file.name]));
         const outcome = await RavitolModule.check(job, read);
         show(outcome);
         // The change itself (diff.js) is offered after the check of the same files.
@@ -93,10 +86,19 @@ const RavitolCheck = (() => {
         );
     }
 
+    // The files whose lines were not checked, as the results name them.
+    const notGiven = (outcome) =>
+        Array.from(new Set(outcome.results.filter((result) => result.state === "notChecked").map((result) => result.file)));
+
+    // Whether something was left unseen: a file not given, or what the
+    // program says it could not see.
+    const partial = (outcome) => outcome.counts.notChecked > 0 || outcome.notes.length > 0;
+
     function verdict(outcome) {
         const { lines: total, toChange, notChecked: unchecked } = outcome.counts;
-        const notGiven = unchecked
-            ? " " + unchecked + " of the " + total + " were not checked, as their files were not given."
+        const missing = notGiven(outcome);
+        const unseen = unchecked
+            ? " Not given: " + missing.join(", ") + ", so " + unchecked + " of the " + total + " lines were not checked."
             : "";
         if (!outcome.tuning) {
             return total === 0
@@ -106,9 +108,9 @@ const RavitolCheck = (() => {
         // What the program could not see, in its own words.
         const notes = outcome.notes.length ? " " + outcome.notes.join(" ") : "";
         if (outcome.allInPlace) {
-            return "Every line checked is in place." + notGiven + notes;
+            return (partial(outcome) ? "Every line checked is in place, but not everything was checked." : "Every line is in place.") + unseen + notes;
         }
-        return toChange + " of the " + total + " recommended lines must change." + notGiven + notes;
+        return toChange + " of the " + total + " recommended lines must change." + unseen + notes;
     }
 
     function show(outcome) {
@@ -128,7 +130,7 @@ const RavitolCheck = (() => {
                 group = element(
                     "tbody",
                     { "data-file": result.file },
-                    element("tr", { class: "group" }, element("th", { colspan: "5", scope: "rowgroup" }, result.file))
+                    element("tr", { class: "group" }, element("th", { colspan: "5", scope: "rowgroup" }, givenNames.get(result.file) || result.file))
                 );
                 table.append(group);
             }
@@ -136,11 +138,16 @@ const RavitolCheck = (() => {
         }
         table.hidden = outcome.results.length === 0;
         $("check-verdict").textContent = verdict(outcome);
-        $("check-verdict").className = "verdict " + (outcome.allInPlace ? "state-good" : "state-bad");
+        const kind = !outcome.allInPlace ? "state-bad" : partial(outcome) ? "state-unknown" : "state-good";
+        $("check-verdict").className = "verdict " + kind;
         $("check-status").textContent =
             "At the console, ravitol --check ends with exit status " +
             outcome.status +
-            (outcome.allInPlace ? " here: nothing to change." : " here: something must change.");
+            (!outcome.allInPlace
+                ? " here: something must change."
+                : partial(outcome)
+                  ? " here: nothing to change in what it was given."
+                  : " here: nothing to change.");
         $("check-failure").hidden = true;
         $("check-result").hidden = false;
         $("check-verdict").focus({ preventScroll: true });
@@ -167,5 +174,5 @@ const RavitolCheck = (() => {
         }
     });
 
-    return { reset, offered, takes, run };
+    return { reset, offered, run };
 })();

@@ -18,13 +18,14 @@ const RavitolInputs = (() => {
         }
         for (const input of inputs) {
             const reads = $(input.id + "-reads");
-            const value = figures[input.id];
             const empty = input.value.trim() === "";
-            reads.textContent = empty ? "empty: reads as 0" : "reads as " + value;
+            reads.textContent = empty ? "empty: reads as 0" : "reads as " + figures[input.id];
             // A reading that is not simply the digits typed stands out.
-            reads.classList.toggle("odd", !empty && input.value.replace(/[\s,.]/g, "") !== String(value));
+            reads.classList.toggle("odd", isOdd(input));
         }
     }
+
+    const isOdd = (input) => input.value.trim() !== "" && RavitolModule.plainFigure(input.value) === false;
 
     // on.reports(files), on.report({ name, bytes }), on.figures(field
     // texts): the jobs; on.dropped(files, onCheck): files dropped, on the
@@ -38,6 +39,23 @@ const RavitolInputs = (() => {
             if (picked.length) {
                 on.reports(picked);
             }
+        });
+
+        // A folder picked: its own files, as `ravitol --table` reads a
+        // folder (not those of the folders in it).
+        const folder = $("folder");
+        folder.addEventListener("change", () => {
+            const picked = Array.from(folder.files);
+            folder.value = "";
+            const byFolder = new Map();
+            for (const file of picked) {
+                const parts = file.webkitRelativePath.split("/");
+                if (parts.length === 2) {
+                    byFolder.set(parts[0], (byFolder.get(parts[0]) || []).concat([file]));
+                }
+            }
+            const folders = Array.from(byFolder, ([name, files]) => ({ name, files }));
+            on.reports(folders.length ? folders : [{ name: picked.length ? picked[0].webkitRelativePath.split("/")[0] : "folder", files: [] }]);
         });
 
         $("paste-run").addEventListener("click", () => {
@@ -70,33 +88,49 @@ const RavitolInputs = (() => {
             $("empty-fields").hidden = true;
             on.figures(fields().map((input) => input.value));
         };
+        // A field left empty, or one whose figure is not its digits alone
+        // ("4 GB" reads as 4), is asked about before anything is worked out.
+        const doubtful = (input) => input.value.trim() === "" || isOdd(input);
         form.addEventListener("submit", (event) => {
             event.preventDefault();
             const empty = fields().filter((input) => input.value.trim() === "");
-            if (empty.length === 0) {
+            const odd = fields().filter(isOdd);
+            if (empty.length === 0 && odd.length === 0) {
                 run();
                 return;
             }
-            const names = empty.map((input) => input.labels[0].textContent);
-            $("empty-fields-words").textContent =
-                "Left empty: " +
-                names.join(", ") +
-                ". The program reads an empty field as 0. Work the settings out with 0 " +
-                (empty.length === 1 ? "for it?" : "for each?");
+            const figures = RavitolModule.readFigures(fields().map((input) => input.value));
+            const name = (input) => input.labels[0].textContent;
+            const said = [];
+            if (empty.length) {
+                said.push("Left empty: " + empty.map(name).join(", ") + ". The program reads an empty field as 0.");
+            }
+            for (const input of odd) {
+                said.push(
+                    name(input) + ": \u201c" + input.value.trim() + "\u201d reads as " + figures[input.id] +
+                        " bytes, since only its digits count."
+                );
+            }
+            said.push("Work the settings out from " + (empty.length + odd.length === 1 ? "this reading?" : "these readings?"));
+            $("empty-fields-words").textContent = said.join(" ");
             $("empty-fields").hidden = false;
             $("empty-fields-run").focus();
         });
         $("empty-fields-run").addEventListener("click", run);
         $("empty-fields-back").addEventListener("click", () => {
             $("empty-fields").hidden = true;
-            (fields().find((input) => input.value.trim() === "") || fields()[0]).focus();
+            (fields().find(doubtful) || fields()[0]).focus();
         });
 
         // A report dropped anywhere on the page is taken as picked; the
         // server's files, for the check.
         let depth = 0;
+        $("drop-words").dataset.words = $("drop-words").textContent;
         document.addEventListener("dragenter", (event) => {
             event.preventDefault();
+            if (depth === 0) {
+                $("drop-words").textContent = on.dropWords();
+            }
             depth += 1;
             document.body.classList.add("dragging");
         });
@@ -107,22 +141,68 @@ const RavitolInputs = (() => {
             }
         });
         document.addEventListener("dragover", (event) => event.preventDefault());
-        document.addEventListener("drop", (event) => {
+        document.addEventListener("drop", async (event) => {
             event.preventDefault();
             depth = 0;
             document.body.classList.remove("dragging");
+            const onCheck = event.target instanceof Element && event.target.closest("#check") !== null;
+            // The entries are taken while the drop lasts; a folder's are
+            // read after.
+            const entries = Array.from(event.dataTransfer.items || [], (item) =>
+                item.webkitGetAsEntry ? item.webkitGetAsEntry() : null
+            );
             const files = Array.from(event.dataTransfer.files);
-            if (files.length) {
-                on.dropped(files, event.target instanceof Element && event.target.closest("#check") !== null);
+            if (entries.some((entry) => entry && entry.isDirectory)) {
+                on.dropped(await Promise.all(entries.filter((entry) => entry).map(dropped)), onCheck);
+            } else if (files.length) {
+                on.dropped(files, onCheck);
             }
         });
     }
 
-    function clear() {
-        $("file").value = "";
-        $("empty-fields").hidden = true;
-        $("paste-note").hidden = true;
+    // Nothing of the last server is kept for the next: a figure left in a
+    // field would be worked out with the next server's.
+    // A dropped entry: a file, or a folder with its own files.
+    async function dropped(entry) {
+        const fileOf = (fileEntry) => new Promise((resolve, reject) => fileEntry.file(resolve, reject));
+        if (!entry.isDirectory) {
+            return fileOf(entry);
+        }
+        const reader = entry.createReader();
+        const entries = [];
+        for (;;) {
+            const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+            if (batch.length === 0) {
+                break;
+            }
+            entries.push(...batch);
+        }
+        return { name: entry.name, files: await Promise.all(entries.filter((inner) => inner.isFile).map(fileOf)) };
     }
 
-    return { wire, showReadings, clear };
+    function clear() {
+        $("file").value = "";
+        $("paste").value = "";
+        for (const input of fields()) {
+            input.value = "";
+        }
+        $("empty-fields").hidden = true;
+        $("paste-note").hidden = true;
+        showReadings();
+    }
+
+    // The figures of a report, into the form: the start of a what-if; null
+    // empties it.
+    function fill(figures) {
+        for (const input of fields()) {
+            input.value = figures ? String(figures[input.id]) : "";
+        }
+        $("empty-fields").hidden = true;
+        showReadings();
+    }
+
+    // A figure's name as the form labels it.
+    const labelOf = (key) => $(key).labels[0].textContent;
+
+    return { wire, showReadings, clear, fill, labelOf };
 })();

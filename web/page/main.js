@@ -6,13 +6,19 @@
     "use strict";
 
     const $ = (id) => document.getElementById(id);
-    const { inMb, size } = RavitolWords;
+    const { inMb, size, grouped } = RavitolWords;
     // The browser reads a file whole into one buffer, of at most 2 GiB.
     const LARGEST_READ = 2 * 1024 * 1024 * 1024 - 1;
     // A report larger than this shows its progress while it is read and run.
     const SHOWN_PROGRESS = 4 * 1024 * 1024;
+    const TOO_LARGE = "too large for this page, which reads a report whole";
 
     let job = null;
+    // Where the page stood when a report was opened from the table, to
+    // return there when it is closed.
+    let tableScroll = 0;
+    // The report whose figures the form holds, for a what-if run on them.
+    let whatIfBase = null;
 
     // Lets the browser paint a progress message before a long step.
     const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
@@ -26,6 +32,11 @@
         }
         present(report);
         document.body.dataset.runMs = (performance.now() - started).toFixed(1);
+        // The server's files picked with the report: checked once it has
+        // its advice (after the DS question, if it asks one).
+        if (current.serverFiles && current.serverFiles.length && RavitolCheck.offered()) {
+            RavitolCheck.run(current.serverFiles);
+        }
     }
 
     // Shows a state, less the output when the run printed nothing.
@@ -36,13 +47,26 @@
 
     function present(report) {
         const isReport = job.kind === "report";
-        $("source-name").textContent = isReport ? "Report: " + report.shownName : "Figures typed in";
+        const base = isReport ? null : job.base;
+        $("source-name").textContent = isReport
+            ? "Report: " + report.shownName
+            : base
+              ? "What if: " + base.name + " with figures typed"
+              : "Figures typed in";
         const tuned = report.outcome === "advice";
-        RavitolOutput.show(report.stdout, tuned ? report : null, isReport ? report.shownName : null);
+        const echo = isReport ? null : { prompts: report.prompts, typed: job.fields };
+        RavitolOutput.show(report.stdout, tuned ? report : null, isReport ? report.shownName : null, echo);
         RavitolCheck.reset(job);
+        showWhatIf(report, base);
+        // A report's figures fill the form, for a what-if on them; a report
+        // without them leaves it empty, never holding the last server's.
+        if (isReport) {
+            whatIfBase = report.figures ? { name: report.shownName, figures: report.figures } : null;
+            RavitolInputs.fill(report.figures || null);
+        }
         if (tuned) {
             show("advice", "The settings for " + subject() + " are worked out.", report.stdout);
-            RavitolPicture.draw(report);
+            RavitolOutput.withholdCommands(RavitolPicture.draw(report));
             RavitolWorking.explain(report);
         } else if (report.outcome === "noTuning") {
             $("no-tuning-limit").textContent = size(report.thresholds.noTuningAtMost);
@@ -54,8 +78,17 @@
         } else if (report.outcome === "inputRefused" && isReport) {
             // The answer may be put right and tried again.
             job.dsAnswer = null;
-            $("ds-error").textContent = "The answer " + report.refused + " was not taken: " + report.reason + ".";
+            $("ds-error").textContent =
+                "The answer " + report.refused + " was not taken: " + report.reason + ". Type the digits alone, without commas or blanks.";
             show("refused", $("ds-error").textContent, report.stdout);
+        } else if (report.notAReport) {
+            showFailure(
+                "This file is not a report",
+                "The program finds it " + report.problem + ".",
+                report.stderr.trim(),
+                "The console program ends with exit status " + report.status + " here.",
+                report.stdout
+            );
         } else {
             showFailure(
                 "The report could not be used",
@@ -65,6 +98,22 @@
                 report.stdout
             );
         }
+    }
+
+    // Typed figures that started from a report's say so, and which differ.
+    function showWhatIf(report, base) {
+        $("what-if").hidden = !base || !report.figures;
+        if ($("what-if").hidden) {
+            return;
+        }
+        const changed = Object.keys(base.figures).filter((key) => base.figures[key] !== report.figures[key]);
+        $("what-if-words").textContent = changed.length
+            ? "Figures typed, not the report's: " +
+              changed
+                  .map((key) => RavitolInputs.labelOf(key) + " " + grouped(base.figures[key]) + " in the report, " + grouped(report.figures[key]) + " here")
+                  .join("; ") +
+              "."
+            : "Figures typed, the same as the report's.";
     }
 
     const subject = () => (job.kind === "report" ? "the report" : "the typed figures");
@@ -77,9 +126,11 @@
         show("failed", title + ". " + words, output);
     }
 
-    async function startReport(file) {
+    // serverFiles: the server's files picked with the report, for the check
+    // of its advice.
+    async function startReport(file, serverFiles = []) {
         const started = performance.now();
-        job = { kind: "report", name: file.name || "report.txt", bytes: null, dsAnswer: null };
+        job = { kind: "report", name: file.name || "report.txt", bytes: null, dsAnswer: null, serverFiles };
         const current = job;
         if (!(file instanceof Blob)) {
             current.bytes = file.bytes;
@@ -129,78 +180,159 @@
 
     function startFigures(fields) {
         RavitolStates.keepTable(false);
-        job = { kind: "figures", fields, dsAnswer: null };
+        job = { kind: "figures", fields, dsAnswer: null, base: whatIfBase };
         runJob();
     }
 
-    // Several reports make a table, with a row for each; one is read as ever.
-    function startReports(files) {
-        if (files.length > 1) {
-            startTable(files);
-            return;
+    // Files and folders ({ name, files }: a folder's own files) picked or
+    // dropped, sorted as the console takes them: a report with any of its
+    // server's files is its advice and their check; several reports are the
+    // table (a folder's row or rows as `ravitol --table` gives them, the
+    // server's files have none); the server's files alone are checked
+    // against the advice shown.
+    async function startPicked(items) {
+        await RavitolModule.ready;
+        const folders = items.filter((item) => item.files);
+        const loose = items.filter((item) => !item.files);
+        const isServerFile = (file) => RavitolModule.fileKind(file.name) !== "";
+        const serverFiles = loose.concat(...folders.map((folder) => folder.files)).filter(isServerFile);
+        const reports = loose
+            .filter((file) => !isServerFile(file))
+            .concat(...folders.map((folder) => folder.files.filter((file) => RavitolModule.reportInFolder(file.name))));
+        if (reports.length === 1) {
+            RavitolStates.keepTable(false);
+            startReport(reports[0], serverFiles);
+        } else if (reports.length > 1 || folders.length) {
+            startTable(items.filter((item) => item.files || !isServerFile(item)));
+        } else if (RavitolCheck.offered()) {
+            RavitolCheck.run(serverFiles);
+        } else {
+            job = null;
+            RavitolStates.keepTable(false);
+            $("source-name").textContent = serverFiles.map((file) => file.name).join(", ");
+            RavitolOutput.show(new Uint8Array(0), null, null);
+            showFailure(
+                "No report among these files",
+                "These are the server's own files, which are checked against the advice for its report. Pick or drop them together with the report (segstats.txt), or once its advice is shown.",
+                "",
+                ""
+            );
         }
-        RavitolStates.keepTable(false);
-        startReport(files[0]);
     }
 
-    async function startTable(files) {
+    // A report that cannot be read is its own row, with why, as a file the
+    // console cannot open is; the others stand.
+    async function readReport(file) {
+        if (file.size > LARGEST_READ) {
+            return { name: file.name, bytes: null, why: TOO_LARGE, file };
+        }
+        try {
+            return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()), file };
+        } catch (error) {
+            return { name: file.name, bytes: null, why: error.message, file };
+        }
+    }
+
+    // items: reports, and folders ({ name, files }) of them.
+    async function startTable(items) {
         job = { kind: "table" };
         const current = job;
-        const bytes = files.reduce((sum, file) => sum + file.size, 0);
+        const files = items.flatMap((item) => item.files || [item]);
+        // A file too large to read is not read, and takes no time.
+        const bytes = files.reduce((sum, file) => sum + (file.size > LARGEST_READ ? 0 : file.size), 0);
         if (bytes > SHOWN_PROGRESS) {
-            $("progress").textContent = "Reading " + files.length + " reports (" + inMb(bytes) + ")…";
+            $("progress").textContent = "Reading " + files.length + " files (" + inMb(bytes) + ")…";
             RavitolStates.show("reading", $("progress").textContent);
             await painted();
         }
-        let reports;
-        try {
-            reports = await Promise.all(
-                files.map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) }))
-            );
-        } catch (error) {
-            if (current === job) {
-                RavitolStates.keepTable(false);
-                $("source-name").textContent = files.length + " reports";
-                RavitolOutput.show(new Uint8Array(0), null, null);
-                showFailure("The reports could not be read", "The browser says: " + error.message, "", "");
-            }
-            return;
-        }
+        // Of a folder, only the files the table opens are read.
+        const given = await Promise.all(
+            items.map(async (item) =>
+                item.files
+                    ? {
+                          name: item.name,
+                          files: await Promise.all(
+                              item.files.map((file) =>
+                                  RavitolModule.reportInFolder(file.name) ? readReport(file) : { name: file.name, bytes: null, why: "" }
+                              )
+                          ),
+                      }
+                    : readReport(item)
+            )
+        );
         if (current !== job) {
             return;
         }
-        const table = await RavitolModule.table(reports);
-        const summary = RavitolTable.show(table, reports, (report) => startReport(report));
+        const table = await RavitolModule.table(given);
+        // Each row's report, found by the name the row gives it, in the
+        // order the table opened them.
+        const byName = new Map();
+        for (const item of given) {
+            const reports = item.files ? item.files.map((file) => [(item.name.endsWith("/") ? item.name : item.name + "/") + file.name, file]) : [[item.name, item]];
+            for (const [name, report] of reports) {
+                byName.set(name, (byName.get(name) || []).concat([report]));
+            }
+        }
+        const reportFor = (name) => (byName.get(name) || []).shift() || null;
+        const summary = RavitolTable.show(table, reportFor, openFromTable);
         RavitolStates.keepTable(true);
-        RavitolStates.show("table", files.length + " reports in a table. " + summary);
+        RavitolStates.show("table", $("table-title").textContent + " in a table. " + summary);
     }
 
-    // Files dropped: the server's files for the check of the advice shown,
-    // when the program takes them as such; otherwise reports.
-    async function dropped(files, onCheck) {
-        if (RavitolCheck.offered() && (onCheck || (await RavitolCheck.takes(files)))) {
-            RavitolCheck.run(files);
+    // A report opened from the table: the table stays above it, and closing
+    // the report returns to the table as it was.
+    function openFromTable(report) {
+        if (!report) {
             return;
         }
-        startReports(files);
+        tableScroll = window.scrollY;
+        RavitolStates.keepTable(true);
+        startReport(report.bytes ? report : report.file);
+    }
+
+    function backToTable() {
+        job = null;
+        RavitolStates.show("table", "Back to the table.");
+        window.scrollTo(0, tableScroll);
+        RavitolTable.focusSelected();
+    }
+
+    // Files (or folders) dropped on the check: the server's files, whatever
+    // their names (the check says which it takes); anywhere else, as picked.
+    function dropped(items, onCheck) {
+        if (onCheck && RavitolCheck.offered()) {
+            RavitolCheck.run(items.flatMap((item) => item.files || [item]));
+            return;
+        }
+        startPicked(items);
     }
 
     function startOver() {
         job = null;
+        whatIfBase = null;
         RavitolStates.keepTable(false);
         RavitolInputs.clear();
         RavitolStates.show("ready", "Started over.");
         document.querySelector(".file-button input").focus();
     }
 
+    // A report's own Start over or Cancel: back to the table it was opened
+    // from, or a fresh start.
+    const closeReport = () => (RavitolStates.tableKept() ? backToTable() : startOver());
+
     RavitolInputs.wire({
-        reports: startReports,
+        reports: startPicked,
         report: (report) => {
             RavitolStates.keepTable(false);
             startReport(report);
         },
         figures: startFigures,
         dropped,
+        // What a drop does where the page stands.
+        dropWords: () =>
+            RavitolCheck.offered()
+                ? "Drop the server's files to check them against this advice, or reports to read"
+                : $("drop-words").dataset.words,
     });
     $("ds-question").addEventListener("submit", (event) => {
         event.preventDefault();
@@ -213,9 +345,22 @@
         job.dsAnswer = answer;
         runJob();
     });
-    $("ds-cancel").addEventListener("click", startOver);
-    $("start-over").addEventListener("click", startOver);
+    $("ds-cancel").addEventListener("click", closeReport);
+    $("start-over").addEventListener("click", closeReport);
     $("table-start-over").addEventListener("click", startOver);
+
+    // Served from a web server, the page can be installed as an app and
+    // works offline after its first visit; from a file it is as ever, since
+    // a file's page can have neither.
+    if (location.protocol === "https:" || location.protocol === "http:") {
+        const manifest = document.createElement("link");
+        manifest.rel = "manifest";
+        manifest.href = "manifest.webmanifest";
+        document.head.append(manifest);
+        if ("serviceWorker" in navigator) {
+            navigator.serviceWorker.register("sw.js").catch(() => {});
+        }
+    }
 
     RavitolStates.show("ready", "");
     RavitolModule.ready.then((version) => {

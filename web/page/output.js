@@ -20,9 +20,26 @@ const RavitolOutput = (() => {
         return span;
     }
 
+    // The first line of a run on typed figures holds the five prompts run
+    // together, as a file of the output does; a terminal shows each with its
+    // answer after it, and so does the page, the answer marked as typed.
+    function echoed(line, echo, end) {
+        const pieces = [];
+        let at = 0;
+        echo.prompts.forEach((prompt, i) => {
+            if (line.startsWith(prompt, at)) {
+                const last = i === echo.prompts.length - 1;
+                pieces.push(prompt, mark(echo.typed[i] || "", "typed"), last ? end : mark("\n", "echo-break"));
+                at += prompt.length;
+            }
+        });
+        return at === line.length ? pieces.filter((piece) => piece !== "") : null;
+    }
+
     // advice: the module's report of a run that gave advice (its copy
-    // blocks and where each stands in the output), or null.
-    function show(output, advice, name) {
+    // blocks and where each stands in the output), or null. echo: for typed
+    // figures, the prompts and what was typed at each.
+    function show(output, advice, name, echo = null) {
         bytes = output;
         downloadName = fileName(name);
         const pre = $("output");
@@ -34,7 +51,10 @@ const RavitolOutput = (() => {
         lines.forEach((line, index) => {
             const end = index < lines.length - 1 ? "\n" : "";
             const place = places.get(index);
-            if (place) {
+            const withAnswers = index === 0 && echo ? echoed(line, echo, end) : null;
+            if (withAnswers) {
+                pre.append(...withAnswers);
+            } else if (place) {
                 const to = place.column + place.length;
                 // The option is kept on one line, never broken at its hyphen.
                 const marked = mark(line.slice(place.column, to), place.block === "serverOption" ? "mark option" : "mark");
@@ -65,7 +85,22 @@ const RavitolOutput = (() => {
         return base + SUFFIX;
     }
 
+    // The SET commands of figures that leave no file cache are not offered
+    // for copying as if they were sound; the reason is beside the picture.
+    function withholdCommands(withheld) {
+        const button = $("copy-set");
+        button.setAttribute("aria-disabled", withheld ? "true" : "false");
+        if (withheld) {
+            button.setAttribute("aria-describedby", "memory-overflow");
+        } else {
+            button.removeAttribute("aria-describedby");
+        }
+    }
+
     async function copy(button) {
+        if (button.getAttribute("aria-disabled") === "true") {
+            return;
+        }
         const text = button.dataset.text || "";
         try {
             await navigator.clipboard.writeText(text);
@@ -96,5 +131,5 @@ const RavitolOutput = (() => {
     }
     $("download").addEventListener("click", download);
 
-    return { show };
+    return { show, withholdCommands };
 })();

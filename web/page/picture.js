@@ -32,7 +32,10 @@ const RavitolPicture = (() => {
     // The bar is drawn at the size it is shown, one unit a pixel, so that its
     // labels are never squeezed; it is drawn again when its width changes.
     function drawBar() {
-        const { figures, list } = drawn;
+        const { figures, list, used } = drawn;
+        // Parts that take more than the memory are drawn whole, the bar
+        // scaled to them, with the memory's end marked.
+        const whole = Math.max(figures.physMemory, used);
         const svg = $("memory");
         const width = Math.max(Math.round(svg.getBoundingClientRect().width), 100);
         svg.setAttribute("viewBox", "0 0 " + width + " " + HEIGHT);
@@ -40,7 +43,7 @@ const RavitolPicture = (() => {
         let at = 0;
         for (const part of list) {
             const left = Math.min(at, width);
-            at += (part.bytes / figures.physMemory) * width;
+            at += (part.bytes / whole) * width;
             const right = Math.min(at, width);
             svg.append(
                 svgElement("rect", {
@@ -63,13 +66,17 @@ const RavitolPicture = (() => {
                 );
             }
         }
+        if (used > figures.physMemory) {
+            const end = ((figures.physMemory / whole) * width).toFixed(1);
+            svg.append(svgElement("line", { x1: end, x2: end, y1: 0, y2: HEIGHT, class: "memory-end" }));
+        }
         svg.dataset.width = width;
     }
 
     function draw(report) {
         const { figures, settings } = report;
         const { list, used } = parts(figures, settings);
-        drawn = { figures, list };
+        drawn = { figures, list, used };
         drawBar();
         const legend = $("legend");
         legend.replaceChildren();
@@ -88,6 +95,7 @@ const RavitolPicture = (() => {
         $("memory-total").textContent =
             "Physical memory: " + inMb(figures.physMemory) + " (" + grouped(figures.physMemory) + " bytes)";
         $("memory-overflow").hidden = used <= figures.physMemory;
+        return used > figures.physMemory;
     }
 
     new ResizeObserver(() => {

@@ -84,6 +84,15 @@ const RavitolModule = (() => {
             await ready;
             return runner.table(reports);
         },
+        // Whether the table takes a file of a folder as a report, or null
+        // while the module loads.
+        reportInFolder: (name) => (runner ? runner.reportInFolder(name) : null),
+        // The kind of server file a name is, as the check knows it ("" for
+        // none), or null while the module loads.
+        fileKind: (name) => (runner ? runner.fileKind(name) : null),
+        // Whether a typed figure is its digits alone, or null while the
+        // module loads.
+        plainFigure: (text) => (runner ? runner.plainFigure(text) : null),
         // A name as the console shows it, or null while the module loads.
         shownName: (name) => (runner ? runner.shownName(name) : null),
         // The figures the program reads from the typed fields, or null while

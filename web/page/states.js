@@ -40,6 +40,7 @@ const RavitolStates = (() => {
         const { result, parts, focus, scroll } = STATES[state];
         $("result").hidden = !result;
         $("table-part").hidden = !tableKept || state === "ready";
+        document.body.classList.toggle("with-table", !$("table-part").hidden);
         $("progress").hidden = state !== "reading";
         for (const part of PARTS) {
             $(part).hidden = !parts.includes(part);
@@ -49,6 +50,8 @@ const RavitolStates = (() => {
             $(focus).focus({ preventScroll: true });
             $(scroll || "result").scrollIntoView({ block: "start" });
         }
+        // A report opened from the table closes back to it.
+        $("start-over").textContent = tableKept ? "Back to the table" : "Start over";
         document.body.dataset.state = state;
     }
 
@@ -63,6 +66,7 @@ const RavitolStates = (() => {
 
     // Keeps the table of several reports shown (or not) in the states to come.
     const keepTable = (kept) => (tableKept = kept);
+    const isTableKept = () => tableKept;
 
-    return { show, announce, keepTable };
+    return { show, announce, keepTable, tableKept: isTableKept };
 })();

@@ -71,9 +71,13 @@ const RavitolTable = (() => {
         };
     }
 
-    function cell(field, column) {
+    function cell(field, column, row) {
         if (columns[column] === "report") {
-            return element("th", { scope: "row" }, element("button", { type: "button", class: "link" }, field));
+            // Files of one name (from two folders, say) are told apart by
+            // their place among them.
+            const twins = rows.filter((other) => other.fields[column] === field);
+            const place = twins.length > 1 ? [element("span", { class: "twin" }, " (" + (twins.indexOf(row) + 1) + " of " + twins.length + ")")] : [];
+            return element("th", { scope: "row" }, element("button", { type: "button", class: "link" }, field), ...place);
         }
         return element("td", isNumber(field) ? { class: "number" } : {}, isNumber(field) ? grouped(field) : field);
     }
@@ -82,8 +86,9 @@ const RavitolTable = (() => {
     // that its words have room where the row has nothing else to say.
     function cells(row) {
         const problem = columns.indexOf("problem");
+        const made = (field, column) => cell(field, column, row);
         if (!row.problem || problem !== columns.length - 1) {
-            return row.fields.map(cell);
+            return row.fields.map(made);
         }
         let first = problem;
         while (first > 1 && row.fields[first - 1] === "") {
@@ -91,7 +96,7 @@ const RavitolTable = (() => {
         }
         return row.fields
             .slice(0, first)
-            .map(cell)
+            .map(made)
             .concat([element("td", { class: "problem-words", colspan: String(problem - first + 1) }, row.fields[problem])]);
     }
 
@@ -105,7 +110,7 @@ const RavitolTable = (() => {
                     { scope: "col", "aria-sort": sorting ? (sorted.descending ? "descending" : "ascending") : "none" },
                     element(
                         "button",
-                        { type: "button", class: "sort", "data-column": String(column), title: "Sort by " + name },
+                        { type: "button", class: "sort", "data-column": String(column), title: "Sort by " + (headings[name] || name.replaceAll("_", " ")) },
                         headings[name] || name.replaceAll("_", " "),
                         element("span", { class: "arrow", "aria-hidden": "true" }, sorting ? (sorted.descending ? " ▼" : " ▲") : "")
                     )
@@ -130,24 +135,26 @@ const RavitolTable = (() => {
             );
     }
 
-    // table: the module's { csv, problems, headings }; reports: { name, bytes } in
-    // the order given; onPick(report): a report's name chosen.
-    function show(table, reports, onPick) {
+    // table: the module's { csv, headings }; reportFor(name): the
+    // report ({ name, bytes }) a row of that name was made from, asked once
+    // for each row in order; onPick(report): a report's name chosen.
+    function show(table, reportFor, onPick) {
         csv = table.csv;
         headings = table.headings;
         pick = onPick;
         const [header, ...body] = records(decoder.decode(csv));
         columns = header;
         const problem = columns.indexOf("problem");
-        rows = body.map((fields, index) => ({ fields, index, report: reports[index], problem: fields[problem] !== "" }));
+        rows = body.map((fields, index) => ({ fields, index, report: reportFor(fields[0]), problem: fields[problem] !== "" }));
         sorted = { column: -1, descending: false };
         selected = -1;
         render();
         $("table-title").textContent = rows.length + " reports";
+        const problems = rows.filter((row) => row.problem).length;
         $("table-summary").textContent =
-            table.problems === 0
+            problems === 0
                 ? "Every report has its advice."
-                : table.problems + (table.problems === 1 ? " report has" : " reports have") + " no advice: the problem column says why.";
+                : problems + (problems === 1 ? " report has" : " reports have") + " no advice: the problem column says why.";
         return $("table-summary").textContent;
     }
 
@@ -167,13 +174,24 @@ const RavitolTable = (() => {
             $("reports").querySelector(`button.sort[data-column="${column}"]`).focus();
             return;
         }
-        const row = event.target.closest("tbody tr");
-        if (row) {
-            const chosen = rows[Number(row.dataset.index)];
+        // Only the name opens a report: a click on a figure, to read or
+        // select it, leaves the table as it is.
+        const name = event.target.closest("button.link");
+        if (name) {
+            const chosen = rows[Number(name.closest("tr").dataset.index)];
             select(chosen.index);
             pick(chosen.report);
         }
     });
+
+    // The name of the report last opened takes the focus, with the table
+    // as it was.
+    function focusSelected() {
+        const name = $("reports").querySelector(`tr[data-index="${selected}"] button.link`);
+        if (name) {
+            name.focus({ preventScroll: true });
+        }
+    }
 
     $("table-download").addEventListener("click", () => {
         const link = document.createElement("a");
@@ -183,5 +201,5 @@ const RavitolTable = (() => {
         setTimeout(() => URL.revokeObjectURL(link.href), 1000);
     });
 
-    return { show };
+    return { show, focusSelected };
 })();

@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import os from "node:os";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
@@ -61,7 +62,13 @@ const figure = (text, label) => Number(new RegExp(label + "[^:]*:\\s+([\\d,]+)")
 
 const failures = [];
 let currentCheck = "";
+// RAVITOL_CHECKS=WORDS runs only the checks whose name holds them, to work
+// on one part of the page at a time.
+const only = process.env.RAVITOL_CHECKS || "";
 async function check(name, body) {
+    if (only && !name.includes(only)) {
+        return;
+    }
     currentCheck = name;
     try {
         await body();
@@ -253,7 +260,14 @@ async function byPaste(file) {
     return act(() => page.click("#paste-run"));
 }
 
-const outputText = () => page.textContent("#output");
+// The output as the console wrote it: the answers the page shows after the
+// prompts of typed figures, as a terminal echoes them, left out.
+const outputText = () =>
+    page.$eval("#output", (output) => {
+        const copy = output.cloneNode(true);
+        copy.querySelectorAll(".typed, .echo-break").forEach((echo) => echo.remove());
+        return copy.textContent;
+    });
 const visible = (selector) => page.isVisible(selector);
 const examplesFile = (name) => path.join(sourceDir, "examples", name);
 
@@ -887,7 +901,7 @@ await check("table: three reports and a bad file dropped; sorted by a column; th
     assert.equal(await page.textContent("#source-name"), "Report: fs1-4gb.txt");
     await screens("table-advice");
     // The report without a DS line asks for it, as ever.
-    assert.equal(await act(() => page.click('#reports tr:has-text("fs3") td')), "question");
+    assert.equal(await act(() => page.click('#reports button.link:text-is("fs3, no DS line.txt")')), "question");
     await page.fill("#ds-answer", "97185792");
     assert.ok(["advice", "noTuning"].includes(await act(() => page.click("#ds-go"))));
     assert.equal(await act(() => page.click("#table-start-over")), "ready");
@@ -923,6 +937,396 @@ await check("table: several reports picked at once; one report alone is read as 
     await page.emulateMedia({ media: "screen", colorScheme: "light" });
 });
 
+// The page as an administrator's workflow: a server's report and its files
+// picked together, a table to come back to, figures it never guesses.
+
+await check("workflow: a report picked or dropped with its files is its advice and their check", async () => {
+    const set = [examplesFile("segstats-4gb.txt"), ...checkFiles("check-4gb-differs")];
+    const expected = consoleCheck(checkFiles("check-4gb-differs"));
+    for (const how of ["pick", "drop"]) {
+        await openPage();
+        const state = await act(() =>
+            how === "pick" ? page.setInputFiles("#file", set) : dropFiles(set.map((file) => [file, path.basename(file)]))
+        );
+        assert.equal(state, "advice", how);
+        assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
+        await checkShown();
+        assert.deepEqual(await pageStateLines(), expected.stateLines, how);
+        assert.ok(!(await visible("#table-part")), how);
+    }
+    // Several reports with files are the table of the reports.
+    const { files } = tableFiles();
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#file", [...files.slice(0, 2), ...checkFiles("check-4gb-match")])), "table");
+    assert.deepEqual((await tableRows()).map((row) => row[0]), files.slice(0, 2).map((file) => path.basename(file)));
+});
+
+await check("workflow: a check given only startup.ncf names what was not given and leaves it open", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    await page.setInputFiles("#check-files", checkFiles("check-4gb-match").slice(0, 1));
+    await checkShown();
+    const verdict = await page.textContent("#check-verdict");
+    for (const missing of ["autoexec.ncf", "_ndsdb.ini", "autoexec.bat"]) {
+        assert.ok(verdict.includes(missing), verdict);
+    }
+    assert.ok(!(await page.getAttribute("#check-verdict", "class")).includes("state-good"), "a partial check shown as all good");
+    assert.ok(!(await page.textContent("#check-status")).endsWith("nothing to change."), await page.textContent("#check-status"));
+    await screens("check-partial");
+});
+
+await check("workflow: a figure typed as '4 GB' stops the form and says what it reads as", async () => {
+    await openPage();
+    const typed = ["4 GB", "584 MB", "702,545,920", "1,073,741,824", "97185792"];
+    const fields = await page.$$("#figures-form .figure input");
+    for (let i = 0; i < fields.length; ++i) {
+        await fields[i].fill(typed[i]);
+    }
+    await page.click("#figures-run");
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "ready", "worked out without a question");
+    assert.ok(await visible("#empty-fields"));
+    const words = await page.textContent("#empty-fields-words");
+    assert.ok(words.includes("4 GB") && words.includes("reads as 4") && words.includes("584 MB"), words);
+    await screens("odd-figures");
+    // Asked, the administrator may still go on with the figures as read.
+    const expected = spawnSync(process.execPath, [cliPath, "/i"], { input: typed.join("\r\n") + "\r\n" });
+    assert.equal(await act(() => page.click("#empty-fields-run")), "noTuning");
+    assert.equal(await outputText(), shown(expected.stdout));
+});
+
+await check("workflow: start over empties the typed figures and the pasted text; no server's figures stay for the next", async () => {
+    await openPage();
+    await page.fill("#physMemory", "4294967295");
+    await page.fill("#paste", fs.readFileSync(examplesFile("segstats-4gb.txt"), "latin1"));
+    assert.equal(await act(() => page.click("#paste-run")), "advice");
+    assert.equal(await act(() => page.click("#start-over")), "ready");
+    const left = await page.$$eval("#figures-form input, #paste", (inputs) => inputs.map((input) => input.value).filter((value) => value !== ""));
+    assert.deepEqual(left, []);
+    assert.equal(await page.textContent("#physMemory-reads"), "empty: reads as 0");
+    // Nor does the next server's report, if it has no figures to give.
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    assert.equal(await byFileInput(examplesFile("segstats-missing.txt")), "failed");
+    assert.equal(await page.inputValue("#physMemory"), "");
+});
+
+await check("workflow: a file that is no report says what it is; an unreadable one is one row of a table", async () => {
+    const folder = fs.mkdtempSync(path.join(scratch, "none-"));
+    const cases = [
+        ["empty.txt", Buffer.alloc(0)],
+        ["photo.jpg", Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1])],
+        ["notes.txt", Buffer.from("Server FS1: memory upgrade planned\r\n")],
+    ];
+    for (const [name, bytes] of cases) {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, bytes);
+        const expected = console_(file);
+        await openPage();
+        assert.equal(await byFileInput(file), "failed", name);
+        assert.equal(await outputText(), shown(expected.stdout), name);
+        assert.equal(await page.textContent("#failure-text"), expected.stderr, name);
+        const words = await page.textContent("#failure-words");
+        const problem = expected.stderr.slice(("ravitol: " + name + ": ").length);
+        assert.ok(!words.includes("NLM footprint") && words.includes(problem), words);
+    }
+    await screens("not-a-report");
+    // Too large to read, in a table: its row says so, the others stand.
+    const huge = path.join(folder, "huge-segstats.txt");
+    const handle = fs.openSync(huge, "w");
+    fs.ftruncateSync(handle, 2 ** 31 + 4096);
+    fs.closeSync(handle);
+    try {
+        await openPage();
+        assert.equal(await act(() => page.setInputFiles("#file", [examplesFile("segstats-4gb.txt"), huge, examplesFile("segstats-1_5gb.txt")])), "table");
+        const rows = await tableRows();
+        assert.deepEqual(rows.map((row) => row[0]), ["segstats-4gb.txt", "huge-segstats.txt", "segstats-1_5gb.txt"]);
+        assert.ok(rows[1][rows[1].length - 1].startsWith("huge-segstats.txt: "), rows[1].join("|"));
+        assert.notEqual(rows[0][1], "");
+    } finally {
+        fs.rmSync(huge);
+    }
+});
+
+await check("workflow: the table is kept: only a name opens a report, and closing it returns to the table where it was", async () => {
+    const { files } = tableFiles();
+    await openPage({ width: 1280, height: 500 });
+    assert.equal(await act(() => page.setInputFiles("#file", files)), "table");
+    // A figure cell opens nothing.
+    await page.evaluate(() => delete document.body.dataset.state);
+    await page.click("#reports tbody tr:first-child td.number");
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined, "a figure cell opened the report");
+    assert.ok(!(await visible("#result")));
+
+    await page.$eval('#reports button.link:text-is("fs1-4gb.txt")', (name) => name.scrollIntoView({ block: "center" }));
+    const before = await page.evaluate(() => window.scrollY);
+    assert.ok(before > 0);
+    assert.equal(await act(() => page.click('#reports button.link:text-is("fs1-4gb.txt")')), "advice");
+    const startOvers = await page.$$eval("button", (buttons) =>
+        buttons.filter((button) => button.getClientRects().length > 0 && /start over/i.test(button.textContent)).length
+    );
+    assert.equal(startOvers, 1, "two Start over buttons");
+    assert.equal(await act(() => page.click("#start-over")), "table");
+    assert.equal((await tableRows()).length, files.length);
+    assert.ok(!(await visible("#result")));
+    const after = await page.evaluate(() => window.scrollY);
+    assert.ok(Math.abs(after - before) <= 2, `the table moved from ${before} to ${after}`);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "fs1-4gb.txt");
+
+    // The question's Cancel goes back to the table too.
+    assert.equal(await act(() => page.click('#reports button.link:text-is("fs3, no DS line.txt")')), "question");
+    assert.equal(await act(() => page.click("#ds-cancel")), "table");
+    assert.equal((await tableRows()).length, files.length);
+});
+
+await check("smaller: a small server's notice and its check say one thing; check headings name the files given", async () => {
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-1_5gb.txt")), "noTuning");
+    const folder = fs.mkdtempSync(path.join(scratch, "srv1-"));
+    const given = checkFiles("check-4gb-match").map((file) => {
+        const named = path.join(folder, "srv1-" + path.basename(file));
+        fs.copyFileSync(file, named);
+        return named;
+    });
+    await page.setInputFiles("#check-files", given);
+    await checkShown();
+    const notice = await page.textContent("#no-tuning");
+    const verdict = await page.textContent("#check-verdict");
+    assert.ok(!notice.includes("best left as they are"), notice);
+    assert.ok(notice.includes("none of these settings should be set") && verdict.includes("none should be set"), notice + verdict);
+    const headings = await page.$$eval("#check-table tr.group th", (cells) => cells.map((cell) => cell.textContent));
+    assert.ok(headings.length > 0 && headings.every((heading) => heading.startsWith("srv1-")), headings.join("|"));
+});
+
+await check("smaller: the DS question says it takes the digits alone, and why an answer was refused", async () => {
+    const golden = goldenCase("scanner/summary_line_prompts_for_ds");
+    await openPage();
+    assert.equal(await byFileInput(golden.file(golden.args[0])), "question");
+    assert.ok((await page.textContent("#ds-words")).includes("without commas"));
+    await page.fill("#ds-answer", "97,185,792");
+    assert.equal(await act(() => page.click("#ds-go")), "refused");
+    const said = await page.textContent("#ds-error");
+    assert.ok(said.includes("97,185,792") && said.includes("without commas"), said);
+    // On paper the question is there with the output so far.
+    await page.emulateMedia({ media: "print", colorScheme: "light" });
+    assert.ok(await visible("#ds-words"), "the question is not printed");
+    assert.ok(await visible("#output"));
+    await screenshot("print-question");
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+});
+
+await check("smaller: the table's problems keep the console's blanks, its controls are named in words, rows of one name differ", async () => {
+    const folder = fs.mkdtempSync(path.join(scratch, "same-"));
+    const lacking = path.join(folder, "lacking.txt");
+    fs.copyFileSync(path.join(casesDir, "scanner/missing_nlm_footprint/r.txt"), lacking);
+    const other = fs.mkdtempSync(path.join(scratch, "other-"));
+    const twins = [folder, other].map((into, i) => {
+        const file = path.join(into, "segstats.txt");
+        fs.copyFileSync(examplesFile(i ? "segstats-1_5gb.txt" : "segstats-4gb.txt"), file);
+        return file;
+    });
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#file", [lacking, ...twins])), "table");
+    const problem = await page.$eval("#reports .problem-words", (cell) => cell.innerText);
+    const expected = console_(lacking).stderr.replace(/^ravitol: /, "");
+    assert.equal(problem, expected);
+    const names = await page.$$eval("#reports th[scope=row]", (cells) => cells.map((cell) => cell.innerText));
+    assert.equal(new Set(names).size, names.length, names.join("|"));
+    const controls = await page.$$eval("#reports button.sort", (buttons) => buttons.map((button) => button.title + " " + button.textContent));
+    assert.deepEqual(controls.filter((text) => text.includes("_") || text.includes("Tuned ")), []);
+    // A single report's problem keeps its blanks too.
+    await openPage();
+    assert.equal(await byFileInput(lacking), "failed");
+    assert.equal(await page.$eval("#failure-text", (text) => text.innerText), console_(lacking).stderr);
+});
+
+await check("smaller: printed, the table takes a landscape page", async () => {
+    const { files } = tableFiles();
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#file", files)), "table");
+    await page.emulateMedia({ media: "print", colorScheme: "light" });
+    const pdf = (await page.pdf({ preferCSSPageSize: true })).toString("latin1");
+    const [, , , width, height] = /\/MediaBox \[([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+)\]/.exec(pdf).map(Number);
+    assert.ok(width > height, `a ${width} x ${height} page`);
+    // Within the page's width less its margins (96 pixels an inch, 72 points
+    // one), so it is not shrunk to fit.
+    await page.setViewportSize({ width: Math.floor(((width - 72) * 96) / 72), height: 700 });
+    const [table, room] = await page.evaluate(() => [document.getElementById("reports").scrollWidth, document.documentElement.clientWidth]);
+    assert.ok(table <= room, `the table is ${table} pixels wide, the page ${room}`);
+    await page.setViewportSize(DESKTOP);
+    await page.emulateMedia({ media: "screen", colorScheme: "light" });
+});
+
+await check("smaller: the drop overlay is legible and says what a drop does where it is", async () => {
+    await openPage();
+    const overlay = async () => {
+        await page.evaluate(() => document.dispatchEvent(new DragEvent("dragenter", { bubbles: true, cancelable: true })));
+        const looks = await page.$eval(".drop-hint p", (text) => [
+            text.textContent,
+            getComputedStyle(text).color,
+            getComputedStyle(text).backgroundColor,
+        ]);
+        await page.evaluate(() => document.dispatchEvent(new DragEvent("dragleave", { bubbles: true })));
+        return looks;
+    };
+    const [before, ink, ground] = await overlay();
+    assert.ok(contrast(ink, ground) >= 4.5, `${ink} on ${ground}`);
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    const [after] = await overlay();
+    assert.notEqual(after, before);
+    assert.ok(after.includes("server's files"), after);
+});
+
+await check("smaller: modules larger than the memory are drawn whole, and the SET commands are not offered as they are", async () => {
+    await openPage();
+    const typed = ["4294967295", "4000000000", "4000000000", "1073741824", "97185792"];
+    const fields = await page.$$("#figures-form .figure input");
+    for (let i = 0; i < fields.length; ++i) {
+        await fields[i].fill(typed[i]);
+    }
+    assert.equal(await act(() => page.click("#figures-run")), "advice");
+    const drawn = await page.evaluate(() => {
+        const svg = document.getElementById("memory");
+        const rects = Array.from(svg.querySelectorAll("rect.part"), (rect) => Number(rect.getAttribute("x")) + Number(rect.getAttribute("width")));
+        return { right: Math.max(...rects), width: Number(svg.dataset.width), nlm: Number(svg.querySelector(".part-nlm").getAttribute("width")) };
+    });
+    const total = 4294967295 / 10 + 4000000000 * 1 + 1073741824;
+    assert.ok(drawn.right <= drawn.width + 0.01, "cut off");
+    assert.ok(Math.abs(drawn.nlm - (4000000000 / total) * drawn.width) < 1, "the modules not drawn whole " + JSON.stringify(drawn));
+    assert.ok(await visible("#memory-overflow"));
+    assert.equal(await page.getAttribute("#copy-set", "aria-disabled"), "true");
+    await screens("overflow");
+});
+
+await check("addition: what-if: the report's figures fill the form; one changed shows what it moves, marked as typed", async () => {
+    const golden = goldenCase("examples/segstats_4gb");
+    const printed = shown(golden.stdout);
+    await openPage();
+    assert.equal(await byFileInput(examplesFile("segstats-4gb.txt")), "advice");
+    const inForm = await page.$$eval("#figures-form .figure input", (inputs) => inputs.map((input) => input.value));
+    const reported = ["Physical memory", "NLM Footprint", "NLM High Water", "UAS ", "DS Foot"].map((label) => String(figure(printed, label)));
+    assert.deepEqual(inForm, reported);
+    // A planned memory upgrade: the most the program takes.
+    await page.fill("#physMemory", "4294967295");
+    assert.equal(await act(() => page.click("#figures-run")), "advice");
+    const typed = ["4294967295", ...reported.slice(1)];
+    const expected = spawnSync(process.execPath, [cliPath, "/i"], { input: typed.join("\r\n") + "\r\n" });
+    assert.ok((await page.textContent("#source-name")).startsWith("What if: segstats-4gb.txt"));
+    const said = await page.textContent("#what-if-words");
+    assert.ok(said.includes("Physical memory 4,293,918,720 in the report, 4,294,967,295 here"), said);
+    assert.ok(!said.includes("NLM"), said);
+    assert.ok((await page.textContent("#memory-total")).includes("4,294,967,295"));
+    // Each prompt on its line with its figure after it, as a terminal shows
+    // them; the download is the console's bytes.
+    const lines = (await page.$eval("#output", (output) => output.innerText)).split("\n");
+    assert.deepEqual(lines.slice(0, 2), ["Physical memory (Bytes) : 4294967295", "NLM Footprint   (Bytes) : " + reported[1]]);
+    assert.equal(await page.$$eval("#output .typed", (marks) => marks.length), 5);
+    await checkDownload(expected.stdout, "ravitol-figures.txt");
+    await checkCopies(expected.stdout);
+    await screens("what-if");
+});
+
+await check("addition: a folder, picked or dropped, is read as --table reads it; one report in it is checked against its files", async () => {
+    const parent = fs.mkdtempSync(path.join(scratch, "folders-"));
+    const reports = path.join(parent, "reports");
+    fs.mkdirSync(reports);
+    fs.copyFileSync(examplesFile("segstats-4gb.txt"), path.join(reports, "fs1.txt"));
+    fs.copyFileSync(examplesFile("segstats-1_5gb.txt"), path.join(reports, "FS2.TXT"));
+    fs.copyFileSync(examplesFile("segstats-missing.txt"), path.join(reports, "fs3.txt"));
+    fs.writeFileSync(path.join(reports, "notes.log"), "not a report\r\n");
+    fs.mkdirSync(path.join(reports, "old"));
+    fs.copyFileSync(examplesFile("segstats-4gb.txt"), path.join(reports, "old", "fs1.txt"));
+    const expected = spawnSync(process.execPath, [cliPath, "--table", "reports"], { cwd: parent });
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#folder", reports)), "table");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#table-download")]);
+    assert.deepEqual(fs.readFileSync(await download.path()), expected.stdout);
+    assert.equal(await act(() => page.click('#reports button.link:text-is("reports/fs1.txt")')), "advice");
+    assert.equal(await outputText(), shown(goldenCase("examples/segstats_4gb").stdout));
+
+    // Dropped, the folder comes as an entry whose files are read in
+    // batches; the browser's entries are stood in for, since no test can
+    // drop a real folder.
+    await openPage();
+    const folderFiles = ["fs1.txt", "FS2.TXT", "fs3.txt", "notes.log"].map((name) => [name, Array.from(fs.readFileSync(path.join(reports, name)))]);
+    const state = await act(() =>
+        page.evaluate((folderFiles) => {
+            const fileEntry = ([name, bytes]) => ({
+                isFile: true,
+                isDirectory: false,
+                name,
+                file: (done) => done(new File([new Uint8Array(bytes)], name)),
+            });
+            const batches = [folderFiles.slice(0, 2).map(fileEntry), folderFiles.slice(2).map(fileEntry), []];
+            const folder = {
+                isFile: false,
+                isDirectory: true,
+                name: "reports",
+                createReader: () => ({ readEntries: (done) => done(batches.shift() || []) }),
+            };
+            const drop = new Event("drop", { bubbles: true, cancelable: true });
+            Object.defineProperty(drop, "dataTransfer", { value: { items: [{ webkitGetAsEntry: () => folder }], files: [] } });
+            document.body.dispatchEvent(drop);
+        }, folderFiles)
+    );
+    assert.equal(state, "table");
+    const [dropped] = await Promise.all([page.waitForEvent("download"), page.click("#table-download")]);
+    assert.deepEqual(fs.readFileSync(await dropped.path()), expected.stdout);
+
+    // One report and the server's files: its advice and their check.
+    const server = path.join(parent, "fs1");
+    fs.mkdirSync(server);
+    fs.copyFileSync(examplesFile("segstats-4gb.txt"), path.join(server, "segstats.txt"));
+    for (const file of checkFiles("check-4gb-differs")) {
+        fs.copyFileSync(file, path.join(server, path.basename(file)));
+    }
+    await openPage();
+    assert.equal(await act(() => page.setInputFiles("#folder", server)), "advice");
+    await checkShown();
+    assert.deepEqual(await pageStateLines(), consoleCheck(checkFiles("check-4gb-differs")).stateLines);
+});
+
+// Served from a web server: installable, and working offline after a first
+// visit. A server of the build's files on a port of its own, and a browser
+// context of its own, whose requests are its own business.
+await check("addition: served, the page can be installed and works offline after its first visit", async () => {
+    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png" };
+    const served = new Set(["index.html", "page.js", "page.css", "sw.js", "manifest.webmanifest", "icon.svg", "icon-192.png"]);
+    const server = http.createServer((request, response) => {
+        const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
+        if (!served.has(name)) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "Content-Type": types[path.extname(name)] });
+        response.end(fs.readFileSync(path.join(buildDir, name)));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const served_ = await browser.newContext({ viewport: DESKTOP });
+    try {
+        const web = await served_.newPage();
+        const url = `http://127.0.0.1:${server.address().port}/index.html`;
+        await web.goto(url);
+        await web.waitForSelector("body[data-ready]");
+        await web.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+        const cdp = await served_.newCDPSession(web);
+        const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+        // A test's browser context is a private window, where nothing installs.
+        assert.deepEqual(installabilityErrors.filter((error) => error.errorId !== "in-incognito"), []);
+
+        await served_.setOffline(true);
+        await web.reload();
+        await web.waitForSelector("body[data-ready]");
+        await web.evaluate(() => delete document.body.dataset.state);
+        await web.setInputFiles("#file", examplesFile("segstats-4gb.txt"));
+        await web.waitForFunction(() => document.body.dataset.state === "advice");
+        assert.equal(await web.textContent("#output"), shown(goldenCase("examples/segstats_4gb").stdout));
+    } finally {
+        await served_.close();
+        server.close();
+    }
+});
+
 // The figures: the median of a few fresh loads, each picking the 4 GB sample.
 await check("timings", async () => {
     const samples = [];
@@ -950,6 +1354,9 @@ console.log("\nFigures (headless Chromium, this machine, median of 7 loads):");
 console.log(`  navigation to a ready page:        ${timings.ready?.toFixed(1)} ms (target 300); first load of a new browser ${timings.coldReady?.toFixed(1)} ms`);
 console.log(`  4 GB sample picked to its output:  ${timings.pick4gb?.toFixed(1)} ms (target 50); first pick ${timings.coldPick?.toFixed(1)} ms`);
 console.log(`    of which the run and the drawing: ${timings.run4gb?.toFixed(1)} ms`);
-console.log(`  module gzipped:                    ${(zlib.gzipSync(module, { level: 9 }).length / 1024).toFixed(1)} KB (target 100)`);
+console.log(`  module gzipped:                    ${(zlib.gzipSync(module, { level: 9 }).length / 1024).toFixed(1)} KB`);
+const shipped = ["index.html", "page.js", "page.css", "sw.js", "manifest.webmanifest", "icon.svg", "icon-192.png"];
+const gzipped = shipped.reduce((sum, file) => sum + zlib.gzipSync(fs.readFileSync(path.join(buildDir, file)), { level: 9 }).length, 0);
+console.log(`  everything shipped, gzipped:       ${(gzipped / 1024).toFixed(1)} KB (target 110): ${shipped.join(", ")}`);
 console.log(`\n${failures.length ? "FAILED: " + failures.join(", ") : "all browser checks passed"}`);
 process.exitCode = failures.length ? 1 : 0;

@@ -22,6 +22,11 @@ export default [
         languageOptions: { sourceType: "script", globals: { ...globals.browser, module: "readonly" } },
     },
     {
+        // The service worker runs in a worker of its own.
+        files: ["sw.js"],
+        languageOptions: { sourceType: "script", globals: globals.serviceworker },
+    },
+    {
         files: ["**/*.mjs"],
         languageOptions: { sourceType: "module", globals: globals.node },
     },

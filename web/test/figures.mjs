@@ -127,6 +127,9 @@ for (const group of fs.readdirSync(casesDir)) {
                 if (job.lackedFigure) {
                     assert.ok(job.stderr.includes("(" + job.lackedFigure + ")"), job.stderr);
                 }
+                if (job.notAReport) {
+                    assert.ok(!job.lackedFigure && job.stderr.includes(": " + job.problem), job.stderr);
+                }
             } else {
                 assert.equal(job.outcome, stdin.length > 0 ? "inputRefused" : "needsDsAnswer");
                 if (job.outcome === "inputRefused") {
@@ -150,6 +153,27 @@ const encoder = new TextEncoder();
 const fields = ["4 GB", "0xFFF00000", "1,048,576", "", "99999999999"];
 const figures = runner.readFigures(ravitolBytesReader(encoder.encode(fields.map((field) => field + "\r\n").join(""))));
 assert.deepEqual(Object.values(figures), [4, 0, 1048576, 0, 4294967295]);
+
+// A figure the page works out without asking is its digits alone, or grouped
+// in threes by one mark: anything else reads as something not typed.
+const plain = [
+    ["1048576", true],
+    ["1,048,576", true],
+    ["1.048.576", true],
+    [" 1 048 576 ", true],
+    ["97,185,792", true],
+    ["4 GB", false],
+    ["1.5", false],
+    ["3.25", false],
+    ["1,0485,76", false],
+    ["1,048.576", false],
+    ["0xFFF00000", false],
+    ["", false],
+    [",", false],
+];
+for (const [typed, expected] of plain) {
+    assert.equal(runner.plainFigure(typed), expected, JSON.stringify(typed));
+}
 
 console.log(`${checked} passed, ${failed} failed`);
 process.exitCode = failed ? 1 : 0;

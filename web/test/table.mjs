@@ -23,12 +23,12 @@ for (const name of fs.readdirSync(cases).sort()) {
         continue;
     }
     const reports = files.map((file) => ({ name: file, bytes: fs.readFileSync(path.join(folder, file)) }));
-    const { csv, problems } = runner.table(reports);
+    const { csv, someProblem } = runner.table(reports);
     const expected = fs.readFileSync(path.join(folder, "stdout"));
     const status = fs.existsSync(path.join(folder, "status"))
         ? Number(fs.readFileSync(path.join(folder, "status"), "utf8")) : 0;
     compared++;
-    if (!Buffer.from(csv).equals(expected) || (problems > 0) !== (status === 1)) {
+    if (!Buffer.from(csv).equals(expected) || (someProblem === 1) !== (status === 1)) {
         failed++;
         console.log(`${name}: the module's table differs from the console's`);
         console.log(new TextDecoder().decode(csv));
