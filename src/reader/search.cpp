@@ -262,25 +262,40 @@ const char* afterLastLineEnd(const char* first, const char* last) {
     return last;
 }
 
-// Sixty-four bytes a step, the bytes of a step brought down to their least
-// distance above '0' in a loop the compiler turns into vector instructions
-// (an unsigned minimum) where the target has them: about memchr's speed,
-// where a word at a time took four times as long; it matters for a key that
-// stands on every line without a number on any. The step that holds a digit
-// is then looked at byte by byte.
-const char* findDigit(const char* first, const char* last) {
-    constexpr std::ptrdiff_t STEP = 64;
-    const char* p = first;
-    for (; last - p >= STEP; p += STEP) {
-        // A byte below '0', or of 128 and more, wraps round to 10 or more.
+// The first place from p of a step of places that holds one whose
+// `distance` from what is looked for is below `near`, or the first of the
+// last few places that make no whole step. A step's
+// distances are brought down to their least in a loop the compiler turns into
+// vector instructions (an unsigned minimum) where the target has them, and
+// its one fold of a vector to a byte is shared by the whole step: at 256
+// places a step, half of what a step of 64 costs. The step that holds one is
+// then narrowed to its 16 places that do.
+template <class Distance>
+const char* skipSteps(const char* p, const char* last, unsigned char near, Distance distance) {
+    const auto stepHolds = [&](const char* q, std::ptrdiff_t step) {
         unsigned char least = UCHAR_MAX;
-        for (std::ptrdiff_t i = 0; i < STEP; ++i) {
-            least = std::min(least, static_cast<unsigned char>(p[i] - '0'));
+        for (std::ptrdiff_t i = 0; i < step; ++i) {
+            least = std::min(least, distance(q + i));
         }
-        if (least < 10) {
-            break;
-        }
+        return least < near;
+    };
+    constexpr std::ptrdiff_t WIDE = 256;
+    constexpr std::ptrdiff_t NARROW = 16;
+    while (last - p >= WIDE && !stepHolds(p, WIDE)) {
+        p += WIDE;
     }
+    while (last - p >= NARROW && !stepHolds(p, NARROW)) {
+        p += NARROW;
+    }
+    return p;
+}
+
+// It matters for a key that stands on every line without a number on any:
+// about memchr's speed.
+const char* findDigit(const char* first, const char* last) {
+    // A byte below '0', or of 128 and more, wraps round to 10 or more.
+    const char* p = skipSteps(first, last, 10,
+                              [](const char* q) { return static_cast<unsigned char>(*q - '0'); });
     const char* const stepStart = p;
     while (p < last && (*p < '0' || *p > '9')) {
         ++p;
@@ -377,27 +392,16 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
     return last;
 }
 
-// Sixty-four places a step, as findDigit does it; the step that holds a
-// pair is then looked at place by place. Each place looks at two bytes.
+// As findDigit does it; each place looks at two bytes.
 const char* Finder::findPair(const char* first, const char* last) const {
-    constexpr std::ptrdiff_t STEP = 64;
     const char anchor = needle_[anchor_];
     const char other = needle_[other_];
     const std::ptrdiff_t distance =
         static_cast<std::ptrdiff_t>(other_) - static_cast<std::ptrdiff_t>(anchor_);
-    const char* p = first;
-    for (; last - p >= STEP; p += STEP) {
-        const char* q = p + distance;
-        // A place's two differences, or'ed, are zero only where both bytes
-        // stand; an unsigned minimum brings the step's down to one.
-        unsigned char least = UCHAR_MAX;
-        for (std::ptrdiff_t i = 0; i < STEP; ++i) {
-            least = std::min(least, static_cast<unsigned char>((p[i] ^ anchor) | (q[i] ^ other)));
-        }
-        if (least == 0) {
-            break;
-        }
-    }
+    // A place's two differences, or'ed, are zero only where both bytes stand.
+    const char* p = skipSteps(first, last, 1, [&](const char* q) {
+        return static_cast<unsigned char>((q[0] ^ anchor) | (q[distance] ^ other));
+    });
     const char* const stepStart = p;
     while (p < last && (p[0] != anchor || p[distance] != other)) {
         ++p;
