@@ -83,12 +83,20 @@ const char* skipStepsPlain(const char* p, const char* last, unsigned char near, 
     };
     constexpr std::ptrdiff_t WIDE = 256;
     constexpr std::ptrdiff_t NARROW = 16;
-    while (last - p >= WIDE && !stepHolds(p, WIDE)) {
-        p += WIDE;
+    std::uint64_t steps = 0;
+    for (; last - p >= WIDE; p += WIDE) {
+        ++steps;
+        if (stepHolds(p, WIDE)) {
+            break;
+        }
     }
-    while (last - p >= NARROW && !stepHolds(p, NARROW)) {
-        p += NARROW;
+    for (; last - p >= NARROW; p += NARROW) {
+        ++steps;
+        if (stepHolds(p, NARROW)) {
+            break;
+        }
     }
+    scanCost.steps += steps;
     return p;
 }
 
