@@ -24,6 +24,15 @@ constexpr std::string_view NUL_REFUSED =
 
 [[noreturn]] void refuseNul(const ByteSource& s) { throw RunError(s.name(), NUL_REFUSED); }
 
+// The next byte, left unread; a NUL ends the run.
+char nextTyped(const ByteSource& s) {
+    const char c = s.next();
+    if (c == '\0') {
+        refuseNul(s);
+    }
+    return c;
+}
+
 // Blanks, tabs, line ends and the other control characters.
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -39,13 +48,10 @@ std::string_view KeyboardReader::readLine() {
     ByteSource& s = source_;
     s.resolvePendingLf();
     while (s.available()) {
-        const char c = s.next();
+        const char c = nextTyped(s);
         if (isLineEnd(c)) {
             s.consumeLineEnd();
             break;
-        }
-        if (c == '\0') {
-            refuseNul(s);
         }
         s.skip();
         if (c != CTRL_Z && line_.size() < KEYBOARD_LINE_MAX) {
@@ -64,21 +70,15 @@ std::string_view KeyboardReader::readToken() {
         if (!s.available()) {
             throw RunError(s.name(), "ended before a number was given");
         }
-        const char c = s.next();
+        const char c = nextTyped(s);
         if (!isBlank(c)) {
             break;
-        }
-        if (c == '\0') {
-            refuseNul(s);
         }
         s.skip();
     }
     line_.clear();
     while (line_.size() < TOKEN_MAX && s.available()) {
-        const char c = s.next();
-        if (c == '\0') {
-            refuseNul(s);
-        }
+        const char c = nextTyped(s);
         if (isBlank(c) && c != CTRL_Z) {
             break;
         }

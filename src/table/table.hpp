@@ -38,15 +38,15 @@ std::string csvField(std::string_view text);
 
 enum class TableOutcome { everyRowAdvised, someRowHasAProblem };
 
+// The lines --help adds to the usage text for --table.
+void printTableUsage();
+
 // Writes the header and a row for each report the arguments name, in their
 // order, each row as soon as it is made. A folder stands for its files whose
 // names end in .txt (in any case), in name order; where the program expands
 // wildcards itself, a pattern stands for its matches. An argument that
 // matches nothing is a row with its problem. Throws RunError when the table
 // cannot be written.
-// The lines --help adds to the usage text for --table.
-void printTableUsage();
-
 TableOutcome writeTable(std::span<const std::string> arguments);
 
 }  // namespace ravitol

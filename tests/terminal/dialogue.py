@@ -8,6 +8,7 @@ while the answers are typed at the terminal."""
 import os
 import pty
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -103,9 +104,11 @@ def main():
     case = os.path.join(cases, "scanner", "summary_line_prompts_for_ds")
     with open(os.path.join(case, "stdout"), "rb") as f:
         expected = f.read().replace(b"DS FootPrint : ", b"DS FootPrint : $1000\n")
-    report = os.path.join(cases, "..", "fixtures", "ds-prompt-report.txt")
-    screen, status = converse(program, [report],
-                              [(b"DS FootPrint : ", b"$1000")])
+    # ravitol locks the report it reads, so a test run beside this one must
+    # not be handed the same file: this run reads its own copy.
+    with tempfile.TemporaryDirectory(prefix="ravitol-dialogue-") as folder:
+        report = shutil.copy(os.path.join(cases, "..", "fixtures", "ds-prompt-report.txt"), folder)
+        screen, status = converse(program, [report], [(b"DS FootPrint : ", b"$1000")])
     ok &= check("DS prompt", screen, status, expected)
 
     # Ctrl-D at the first prompt ends the input: the other four prompts

@@ -10,6 +10,7 @@ output on the same terminal, nothing but the table.
 import os
 import pty
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -65,9 +66,11 @@ def run(program, folder, report, on_terminal):
 
 def main():
     program, examples = (os.path.abspath(arg) for arg in sys.argv[1:3])
-    report = os.path.join(examples, "segstats-4gb.txt")
     failures = []
     with tempfile.TemporaryDirectory(prefix="ravitol-table-progress-") as folder:
+        # A copy of this run's own: ravitol locks the report it reads, and a
+        # test run beside this one may be reading the examples.
+        report = shutil.copy(os.path.join(examples, "segstats-4gb.txt"), folder)
         status, out, screen = run(program, folder, report, "stderr")
         rows = out.split(b"\r\n")
         if status != 0 or len(rows) != 5 or rows[-1] != b"" or b"reports" in out:

@@ -52,6 +52,12 @@ int wmain(int argc, wchar_t** argv) {
     if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"rvt", 0, output) == 0) {
         return fail("cannot make a temporary file");
     }
+    // ravitol locks the report it reads, and a test run beside this one may
+    // be reading the same example: this run hands it a copy of its own.
+    wchar_t report[MAX_PATH];
+    if (GetTempFileNameW(folder, L"rvt", 0, report) == 0 || !CopyFileW(argv[2], report, FALSE)) {
+        return fail("cannot copy the report");
+    }
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              OPEN_EXISTING, 0, nullptr);
@@ -69,10 +75,11 @@ int wmain(int argc, wchar_t** argv) {
     startup.hStdInput = nul;
     startup.hStdOutput = file;
     startup.hStdError = file;
-    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" \"" + argv[2] + L"\"";
+    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" \"" + report + L"\"";
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                         nullptr, nullptr, &startup, &process)) {
+        DeleteFileW(report);
         return fail("cannot start ravitol");
     }
     CloseHandle(nul);
@@ -90,6 +97,7 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(process.hThread);
     std::string written = readFromStart(file);
     CloseHandle(file);
+    DeleteFileW(report);
     if (result == 0 && status != 0) {
         std::fprintf(stderr, "start_without_window: ravitol ended with status %lu\n", status);
         result = 1;
