@@ -19,9 +19,7 @@ struct TextReader::State {
     std::unique_ptr<ByteSource> ownSource;
     ByteSource* source = nullptr;
     std::optional<KeySearch> search;
-    // The line ends and Ctrl-Z ahead, remembered between questions.
-    Finder cr{"\r"};
-    Finder lf{"\n"};
+    // The Ctrl-Z ahead, remembered between questions.
     Finder ctrlZ{std::string_view(&CTRL_Z, 1)};
     std::string line;
     std::string whyNotOpened;
@@ -112,19 +110,16 @@ std::string_view TextReader::readLine() {
 void TextReader::State::skipRestOfLine() {
     ByteSource& s = *source;
     while (s.available()) {
-        const Window window = s.window();
-        const std::uint64_t from = s.offset();
-        const std::uint64_t stop =
-            std::min({cr.next(window, from), lf.next(window, from), ctrlZ.next(window, from)});
-        if (stop == NOWHERE) {
-            s.moveTo(window.end());
-            continue;
+        const std::string_view unread = s.unread();
+        const char* last = unread.data() + unread.size();
+        const char* stop = findAnyOf(unread.data(), last, '\r', '\n', CTRL_Z);
+        s.moveTo(stop);
+        if (stop != last) {
+            if (s.next() != CTRL_Z) {
+                s.consumeLineEnd();
+            }
+            return;
         }
-        s.moveTo(window.at(stop));
-        if (s.next() != CTRL_Z) {
-            s.consumeLineEnd();
-        }
-        return;
     }
 }
 

@@ -17,6 +17,10 @@ struct ScanCost {
     // Of the bytes looked at, those looked at one by one rather than in a
     // step of many at once: a scan's stopping place and its last few bytes.
     std::uint64_t singly = 0;
+    // Steps of the vector passes, each of many bytes at once: a step's
+    // answer costs as much as a few dozen bytes, so steps of a few bytes
+    // cost many times what the bytes do.
+    std::uint64_t steps = 0;
 };
 
 // Counted for the whole process, always: an addition a block or a call is

@@ -54,6 +54,75 @@ const char* countScan(const char* first, const char* stop, const char* last) {
     return stop;
 }
 
+#if defined(__SSE2__)
+
+// Every x86-64 processor compares sixteen bytes at once (SSE2); most of them
+// thirty-two (AVX2). Asked once, at the first search.
+bool hasAvx2() {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2;
+}
+
+#endif
+
+// The first place from p of a step that holds a place whose `distance` from
+// what is looked for is below `near`, or the first of the last few places
+// that make no whole step. A step's distances are brought down to their least
+// in a loop the compiler turns into vector instructions (an unsigned minimum)
+// where the target has them; the fold of a vector to one byte is shared by
+// 256 places, where a step of 64 spent a third of its time on it. The step
+// that holds one is then narrowed to its 16 places that do.
+template <class Distance>
+const char* skipStepsPlain(const char* p, const char* last, unsigned char near, Distance distance) {
+    const auto stepHolds = [&](const char* q, std::ptrdiff_t step) {
+        unsigned char least = UCHAR_MAX;
+        for (std::ptrdiff_t i = 0; i < step; ++i) {
+            least = std::min(least, distance(q + i));
+        }
+        return least < near;
+    };
+    constexpr std::ptrdiff_t WIDE = 256;
+    constexpr std::ptrdiff_t NARROW = 16;
+    std::uint64_t steps = 0;
+    for (; last - p >= WIDE; p += WIDE) {
+        ++steps;
+        if (stepHolds(p, WIDE)) {
+            break;
+        }
+    }
+    for (; last - p >= NARROW; p += NARROW) {
+        ++steps;
+        if (stepHolds(p, NARROW)) {
+            break;
+        }
+    }
+    scanCost.steps += steps;
+    return p;
+}
+
+#if defined(__SSE2__)
+
+// Flattened, so that the distances are worked out inline, and the loop made
+// with the processor's wider compares.
+template <class Distance>
+[[gnu::target("avx2"), gnu::flatten]] const char* skipStepsAvx2(const char* p, const char* last,
+                                                                unsigned char near,
+                                                                Distance distance) {
+    return skipStepsPlain(p, last, near, distance);
+}
+
+#endif
+
+template <class Distance>
+const char* skipSteps(const char* p, const char* last, unsigned char near, Distance distance) {
+#if defined(__SSE2__)
+    if (hasAvx2()) {
+        return skipStepsAvx2(p, last, near, distance);
+    }
+#endif
+    return skipStepsPlain(p, last, near, distance);
+}
+
 // Where a line's anchor byte and its line ends stand in a step of 64 bytes,
 // a bit a byte, the first byte the lowest bit.
 struct LineMasks {
@@ -86,8 +155,8 @@ struct Sse2Step {
     }
 };
 
-// Thirty-two bytes a compare, where the processor has them (asked once, at
-// the first search): the three compares of a step cost half as much.
+// Thirty-two bytes a compare, where the processor has them: the three
+// compares of a step cost half as much.
 struct Avx2Step {
     [[gnu::target("avx2")]] static LineMasks masks(const char* p, char anchor) {
         const __m256i anchors = _mm256_set1_epi8(anchor);
@@ -216,9 +285,8 @@ const char* walkLines(const LineQuery& query, const char*& lineStart, const char
 }
 
 const char* walkLinesHere(const LineQuery& query, const char*& lineStart, const char* last) {
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return avx2 ? walkLinesAvx2(query, lineStart, last)
-                : walkLines<Sse2Step>(query, lineStart, last);
+    return hasAvx2() ? walkLinesAvx2(query, lineStart, last)
+                     : walkLines<Sse2Step>(query, lineStart, last);
 }
 
 #else
@@ -262,27 +330,29 @@ const char* afterLastLineEnd(const char* first, const char* last) {
     return last;
 }
 
-// Sixty-four bytes a step, the bytes of a step brought down to their least
-// distance above '0' in a loop the compiler turns into vector instructions
-// (an unsigned minimum) where the target has them: about memchr's speed,
-// where a word at a time took four times as long; it matters for a key that
-// stands on every line without a number on any. The step that holds a digit
-// is then looked at byte by byte.
+// In steps, as a key that stands on every line without a number on any
+// makes this search the whole report.
 const char* findDigit(const char* first, const char* last) {
-    constexpr std::ptrdiff_t STEP = 64;
-    const char* p = first;
-    for (; last - p >= STEP; p += STEP) {
-        // A byte below '0', or of 128 and more, wraps round to 10 or more.
-        unsigned char least = UCHAR_MAX;
-        for (std::ptrdiff_t i = 0; i < STEP; ++i) {
-            least = std::min(least, static_cast<unsigned char>(p[i] - '0'));
-        }
-        if (least < 10) {
-            break;
-        }
-    }
+    // A byte below '0', or of 128 and more, wraps round to 10 or more.
+    const char* p = skipSteps(first, last, 10,
+                              [](const char* q) { return static_cast<unsigned char>(*q - '0'); });
     const char* const stepStart = p;
     while (p < last && (*p < '0' || *p > '9')) {
+        ++p;
+    }
+    scanCost.singly += static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0);
+    return countScan(first, p, last);
+}
+
+const char* findAnyOf(const char* first, const char* last, char a, char b, char c) {
+    // A byte's differences from the three, brought down to their least, are
+    // zero only where it is one of them.
+    const char* p = skipSteps(first, last, 1, [=](const char* q) {
+        return std::min({static_cast<unsigned char>(*q ^ a), static_cast<unsigned char>(*q ^ b),
+                         static_cast<unsigned char>(*q ^ c)});
+    });
+    const char* const stepStart = p;
+    while (p < last && *p != a && *p != b && *p != c) {
         ++p;
     }
     scanCost.singly += static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0);
@@ -377,27 +447,16 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
     return last;
 }
 
-// Sixty-four places a step, as findDigit does it; the step that holds a
-// pair is then looked at place by place. Each place looks at two bytes.
+// As findDigit does it; each place looks at two bytes.
 const char* Finder::findPair(const char* first, const char* last) const {
-    constexpr std::ptrdiff_t STEP = 64;
     const char anchor = needle_[anchor_];
     const char other = needle_[other_];
     const std::ptrdiff_t distance =
         static_cast<std::ptrdiff_t>(other_) - static_cast<std::ptrdiff_t>(anchor_);
-    const char* p = first;
-    for (; last - p >= STEP; p += STEP) {
-        const char* q = p + distance;
-        // A place's two differences, or'ed, are zero only where both bytes
-        // stand; an unsigned minimum brings the step's down to one.
-        unsigned char least = UCHAR_MAX;
-        for (std::ptrdiff_t i = 0; i < STEP; ++i) {
-            least = std::min(least, static_cast<unsigned char>((p[i] ^ anchor) | (q[i] ^ other)));
-        }
-        if (least == 0) {
-            break;
-        }
-    }
+    // A place's two differences, or'ed, are zero only where both bytes stand.
+    const char* p = skipSteps(first, last, 1, [&](const char* q) {
+        return static_cast<unsigned char>((q[0] ^ anchor) | (q[distance] ^ other));
+    });
     const char* const stepStart = p;
     while (p < last && (p[0] != anchor || p[distance] != other)) {
         ++p;

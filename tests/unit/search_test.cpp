@@ -67,12 +67,14 @@ ScanCost costOfScanning(const std::string& text) {
 // few times at most (the key's, a need's, the Ctrl-Z's and the line ends'
 // searches, each once); a scan is started a few times a block, not once a
 // line (once in 1 KiB at most, where these reports' lines are far shorter);
-// and all but a few bytes are looked at in steps of many at once.
+// all but a few bytes are looked at in steps of many at once, and the vector
+// passes take steps of 128 bytes or more on average.
 void expectCheap(const ScanCost& cost, std::size_t size) {
     EXPECT_LE(cost.reads, 2 + size / 4096);
     EXPECT_LE(cost.examined, 5 * size);
     EXPECT_LE(cost.scans, size / 1024);
     EXPECT_LE(cost.singly, size / 256);
+    EXPECT_LE(cost.steps, size / 128);
 }
 
 TEST(ScanCost, EveryBenchShapeCostsAFewTimesItsSize) {

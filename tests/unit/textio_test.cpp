@@ -6,6 +6,7 @@
 #include "reader/input.hpp"
 #include "reader/keyboard.hpp"
 #include "reader/reader.hpp"
+#include "reader/search.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,50 @@ TEST(ReadLine, DecodesUtf16AndSkipsAUtf8ByteOrderMark) {
     expectLines("\xEF\xBB", Lines{"\xEF\xBB"});
     expectLines("\xFF", Lines{"\xFF"});
     expectLines("\xFEx\xFF\xFE", Lines{"\xFEx\xFF\xFE"});
+}
+
+// The vector scans look at 256 bytes a step, then 16, then one by one: the
+// first wanted byte is found at every place against those steps, among
+// bytes that differ from a wanted one by a bit or by one.
+TEST(ByteScans, FindTheFirstWantedByteAtEveryPlace) {
+    struct Scan {
+        std::string_view name;
+        const char* (*find)(const char* first, const char* last);
+        std::string_view wanted;
+        std::string_view nearMisses;
+    };
+    const std::array scans{
+        Scan{.name = "a line end or Ctrl-Z",
+             .find = [](const char* first,
+                        const char* last) { return findAnyOf(first, last, '\r', '\n', CTRL_Z); },
+             .wanted = "\r\n\x1A",
+             .nearMisses = "\x0B\x0C\x0E\x1B\x19\x8A\x8D\x9A\t x"},
+        Scan{.name = "a digit",
+             .find = findDigit,
+             .wanted = "0123456789",
+             .nearMisses = "/:\xB0\xB9 x"},
+    };
+    constexpr std::size_t SIZE = 600;
+    for (const Scan& scan : scans) {
+        std::string nearMisses(SIZE, ' ');
+        for (std::size_t i = 0; i < SIZE; ++i) {
+            nearMisses[i] = scan.nearMisses[i % scan.nearMisses.size()];
+        }
+        for (const std::string& filler : {std::string(SIZE, 'x'), nearMisses}) {
+            SCOPED_TRACE(std::string(scan.name) + " among " + filler.substr(0, 12));
+            EXPECT_EQ(scan.find(filler.data(), filler.data() + SIZE), filler.data() + SIZE);
+            for (char wanted : scan.wanted) {
+                for (std::size_t at = 0; at < SIZE; ++at) {
+                    std::string text = filler;
+                    text[at] = wanted;
+                    text[SIZE - 1] = wanted;
+                    EXPECT_EQ(scan.find(text.data(), text.data() + SIZE) - text.data(),
+                              static_cast<std::ptrdiff_t>(at))
+                        << "byte " << int{wanted} << " at " << at;
+                }
+            }
+        }
+    }
 }
 
 using KeyLines = std::vector<std::pair<std::string, std::size_t>>;
