@@ -222,6 +222,27 @@ function ravitolRunner(instance) {
             outcome.stderr = new TextDecoder().decode(joined(err));
             return outcome;
         },
+        // The corrections of --diff for the same arguments as check: see
+        // web/module_diff.cpp. The byte fields come back as bytes.
+        diff(fromKeyboard, name, files, source) {
+            const packed = joined(files.map((file) => joined([asBytes(file), new Uint8Array(1)])));
+            const err = [];
+            const quiet = Object.assign({}, source, { write: (stream, bytes) => stream !== 1 && err.push(bytes) });
+            const ran = withHost(quiet, false, () =>
+                withBytes(asBytes(name), (report, reportSize) =>
+                    withBytes(packed, (address, size) =>
+                        instance.UTF8ToString(
+                            instance._ravitolDiff(fromKeyboard ? 1 : 0, report, reportSize, address, size)))));
+            const outcome = JSON.parse(ran.result);
+            const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+            outcome.diff = bytesOf(outcome.diff);
+            for (const file of outcome.files) {
+                file.bytes = bytesOf(file.bytes);
+                file.diff = bytesOf(file.diff);
+            }
+            outcome.stderr = new TextDecoder().decode(joined(err));
+            return outcome;
+        },
     };
 }
 

@@ -111,7 +111,7 @@ public:
                 // The report has reached its memory summary without a DS.NLM
                 // line to read the footprint from: ask for it, unless no one
                 // is there to answer.
-                if (voice == ScanVoice::quiet) {
+                if (voice != ScanVoice::console) {
                     dsNotInReport_ = true;
                     return false;
                 }
@@ -163,7 +163,7 @@ std::string describeSearch(const Search& search) {
 void reportFailure(ScanVoice voice, std::string_view subject, std::string_view problem,
                    ScanResult& result) {
     result.problem = problem;
-    if (voice == ScanVoice::console) {
+    if (voice != ScanVoice::quiet) {
         reportError(subject, problem);
     }
 }
@@ -202,9 +202,13 @@ bool holdsNoReportLine(const std::string& name) {
 
 }  // namespace
 
-void enterFiguresInteractively(MemoryFigures& figures) {
+void enterFiguresInteractively(MemoryFigures& figures, ScanVoice voice) {
     for (const FigureLabel& entry : FIGURE_LABELS) {
-        console().prompt(entry.label);
+        if (voice == ScanVoice::console) {
+            console().prompt(entry.label);
+        } else {
+            promptOnStandardError(entry.label);
+        }
         figures.*entry.figure = typedFigure(readTypedLine());
     }
 }
@@ -271,7 +275,7 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
     } catch (const RunError& error) {
         // A read that fails ends a single run; one report of many is only
         // that report's problem.
-        if (voice == ScanVoice::console) {
+        if (voice != ScanVoice::quiet) {
             throw;
         }
         result.problem = error.problem();

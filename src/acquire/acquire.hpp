@@ -12,11 +12,6 @@
 
 namespace ravitol {
 
-// Prompts for the five figures in label order. Whatever is typed yields a
-// number; only a read that fails, or input that holds a NUL byte, stops it,
-// with RunError.
-void enterFiguresInteractively(MemoryFigures& figures);
-
 // Reads the five figures from the report (the empty name: standard input),
 // printing a progress line per figure. True only if all five were found.
 // The report is read in blocks of the given size.
@@ -25,8 +20,16 @@ bool scanReport(const std::string& name, MemoryFigures& figures,
 
 // A scan that is one of many (a row of a table) is quiet: it prints nothing,
 // never asks for the DS footprint, and a read that fails ends only that
-// scan. It says in its result what the console run would have said.
-enum class ScanVoice { console, quiet };
+// scan. It says in its result what the console run would have said. A scan
+// whose standard output is kept for something else (a diff) says only what
+// went wrong, on standard error, and never asks for the DS footprint; a
+// read that fails ends the run, as on the console.
+enum class ScanVoice { console, quiet, errorsOnly };
+
+// Prompts for the five figures in label order, on standard error for a run
+// that speaks only of errors. Whatever is typed yields a number; only a
+// read that fails, or input that holds a NUL byte, stops it, with RunError.
+void enterFiguresInteractively(MemoryFigures& figures, ScanVoice voice = ScanVoice::console);
 
 struct ScanResult {
     bool allFound = false;

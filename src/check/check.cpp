@@ -57,31 +57,6 @@ std::string adviceLine(const Setting& setting, std::string_view value) {
     return setting.file == FileKind::autoexecBat ? line + " on the server line" : line;
 }
 
-CheckState stateOf(const Finding& found, const Setting& setting, std::string_view value) {
-    // Whether the server runs the line at all comes before what it says.
-    switch (found.runs) {
-        case Finding::Runs::afterEndMark:
-            return CheckState::notUnderstood;
-        case Finding::Runs::askedRunByDefault:
-        case Finding::Runs::askedNotRunByDefault:
-            return CheckState::optional;
-        case Finding::Runs::always:
-            break;
-    }
-    switch (found.what) {
-        case Finding::What::nothing:
-        case Finding::What::noOption:
-            return CheckState::missing;
-        case Finding::What::unreadable:
-        case Finding::What::cutShort:
-            return CheckState::notUnderstood;
-        case Finding::What::value:
-            break;
-    }
-    return check::sameValue(setting.rule, found.value, value) ? CheckState::inPlace
-                                                              : CheckState::differs;
-}
-
 // The -u option is in place only when every line that can start the server
 // gives it; otherwise the first line that does not decides the state.
 void compareServerLines(CheckResult& result, const FileFindings& bat, const Setting& setting) {
@@ -94,7 +69,7 @@ void compareServerLines(CheckResult& result, const FileFindings& bat, const Sett
     result.found = lines.front().option;
     result.state = CheckState::inPlace;
     for (const ServerLine& line : lines) {
-        const CheckState state = stateOf(line.option, setting, result.value);
+        const CheckState state = findingState(line.option, setting, result.value);
         if (state != CheckState::inPlace) {
             result.found = line.option;
             result.state = state;
@@ -146,6 +121,31 @@ std::string evidence(FileKind file, const Finding& finding) {
 }
 
 }  // namespace
+
+CheckState findingState(const Finding& found, const Setting& setting, std::string_view value) {
+    // Whether the server runs the line at all comes before what it says.
+    switch (found.runs) {
+        case Finding::Runs::afterEndMark:
+            return CheckState::notUnderstood;
+        case Finding::Runs::askedRunByDefault:
+        case Finding::Runs::askedNotRunByDefault:
+            return CheckState::optional;
+        case Finding::Runs::always:
+            break;
+    }
+    switch (found.what) {
+        case Finding::What::nothing:
+        case Finding::What::noOption:
+            return CheckState::missing;
+        case Finding::What::unreadable:
+        case Finding::What::cutShort:
+            return CheckState::notUnderstood;
+        case Finding::What::value:
+            break;
+    }
+    return check::sameValue(setting.rule, found.value, value) ? CheckState::inPlace
+                                                              : CheckState::differs;
+}
 
 bool mustChange(CheckState state) {
     return state != CheckState::inPlace && state != CheckState::notChecked;
@@ -285,7 +285,7 @@ std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
         } else if (setting.file == FileKind::autoexecBat) {
             compareServerLines(result, *own, setting);
         } else {
-            result.state = stateOf(result.found, setting, value);
+            result.state = findingState(result.found, setting, value);
         }
     }
     return results;
@@ -380,9 +380,10 @@ std::vector<std::string> describeCheck(const MemoryFigures& settings,
 
 }  // namespace
 
-std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments) {
+std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments,
+                                                       std::string_view mode) {
     if (arguments.size() < 2) {
-        reportError("--check", fourKinds());
+        reportError(mode, fourKinds());
         return std::nullopt;
     }
     std::vector<ServerFile> files;

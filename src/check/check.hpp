@@ -40,6 +40,15 @@ struct Finding {
     std::string raw;          // the line as read, at most 255 characters
     std::size_t valueAt = 0;  // where `value` stands in `raw`
     std::string value;        // as written, for What::value
+    // An optional line: where its "?" mark starts in `raw`, and where the
+    // command after the mark starts.
+    std::size_t markAt = 0;
+    std::size_t commandAt = 0;
+    // A server line: where its -u word stands in `raw` ("-u1073741824"),
+    // from its start to its end; without one, both where one would go,
+    // just after the program's name.
+    std::size_t optionAt = 0;
+    std::size_t optionEnd = 0;
 };
 
 // A line of autoexec.bat that can start the server, and what its switches
@@ -52,6 +61,9 @@ struct ServerLine {
     std::string startupFile;     // -s: the file run in place of startup.ncf
 };
 
+// No server file is this long; kept whole it would take a page's memory.
+inline constexpr std::size_t FILE_TEXT_MAX = 64 * 1024;
+
 // What one file holds, taken a line at a time by takeFileLine.
 struct FileFindings {
     FileKind kind = FileKind::startupNcf;
@@ -59,6 +71,9 @@ struct FileFindings {
     // By the setting's place in the advice; autoexec.ncf uses the places of
     // the SET commands. For autoexec.bat, the first server line's -u.
     std::array<Finding, SETTING_COUNT> settings{};
+    // By the same place: the lines that named the setting before the one
+    // that counts (.ncf and .ini files), up to line FILE_TEXT_MAX.
+    std::array<std::vector<std::uint64_t>, SETTING_COUNT> shadowed{};
     // autoexec.bat: every line that can start the server, in file order.
     std::vector<ServerLine> serverLines;
     // The line of the end-of-file mark (Ctrl-Z), 0 without one, and whether
@@ -110,6 +125,10 @@ struct CheckResult {
 std::vector<CheckResult> compareWithAdvice(const MemoryFigures& settings,
                                            std::span<const FileFindings> files);
 
+// The state of a setting by what its own file holds alone, with no
+// override and no server line considered.
+CheckState findingState(const Finding& found, const Setting& setting, std::string_view value);
+
 // Whether the state asks for a change to the files: anything but in place
 // and not checked.
 bool mustChange(CheckState state);
@@ -139,6 +158,25 @@ std::string_view stateName(CheckState state);
 // state's words: ": 5000 found", ": the server line has no -u option".
 std::string stateDetail(const CheckResult& result);
 
+// A server file's bytes cut into lines by the same rules that make its
+// findings, so that an edit of line n is an edit of `lines[n - 1]`.
+struct FileText {
+    struct Line {
+        std::string text;  // whole, however long
+        std::string end;   // CR LF, LF, CR, or nothing for a last line without one
+    };
+    std::string head;  // a UTF-8 byte-order mark, which the reader passes over
+    std::vector<Line> lines;
+    std::string tail;  // from the end-of-file mark (Ctrl-Z) on
+    // Whether the lines are the file's bytes. A file decoded from UTF-16
+    // (read as its characters) or longer than FILE_TEXT_MAX is not edited
+    // line by line, and its lines are not kept.
+    enum class Kept { asBytes, decoded, tooLong };
+    Kept kept = Kept::asBytes;
+
+    std::string bytes() const;
+};
+
 // A server file named on the command line.
 struct ServerFile {
     FileKind kind;
@@ -148,12 +186,19 @@ struct ServerFile {
 // The arguments after --check: the report (or /i), then the server's files.
 // Refuses, with a message for each, a missing report or file, a name longer
 // than 255 characters, a name of no known kind and a second file of a kind:
-// nothing then.
-std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments);
+// nothing then. `mode` is the switch the arguments came after.
+std::optional<std::vector<ServerFile>> takeServerFiles(std::span<const std::string> arguments,
+                                                       std::string_view mode = "--check");
 
 // Reads each file once, in turn, under the report's line rules. Nothing,
 // after saying why, when one cannot be opened or is not text.
-std::optional<std::vector<FileFindings>> readServerFiles(std::span<const ServerFile> files);
+// With `texts`, each file's text is kept there too, in the same order.
+std::optional<std::vector<FileFindings>> readServerFiles(std::span<const ServerFile> files,
+                                                         std::vector<FileText>* texts = nullptr);
+
+// The findings of a file's bytes held in memory, read as readServerFiles
+// reads a file.
+FileFindings findingsOfBytes(FileKind kind, std::string_view bytes);
 
 enum class CheckOutcome { allInPlace, mustChange, filesUnreadable };
 

@@ -88,8 +88,10 @@ void note(Finding& finding, Finding::What what, const FileFindings& file, Findin
 
 // "name = value", of a SET line after its SET or of an _ndsdb.ini line. The
 // last line that names a setting is the one that counts.
+// `command` is where the line's command starts, after an optional line's
+// mark.
 void takeAssignment(FileFindings& file, std::string_view text, std::string_view line,
-                    Finding::Runs runs) {
+                    Finding::Runs runs, std::string_view command) {
     const std::size_t equals = text.find('=');
     const std::string name = normalName(text.substr(0, equals));
     for (std::size_t i = 0; i < SETTINGS.size(); ++i) {
@@ -98,11 +100,14 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
             continue;
         }
         Finding& finding = file.settings[i];
+        const std::uint64_t namedBefore = finding.what != Finding::What::nothing ? finding.line : 0;
         if (equals == std::string_view::npos) {
             // "SET auto tune server memory off" names the setting without
             // giving it a value that can be read.
             if (name == setting.name || name.starts_with(std::string(setting.name) + ' ')) {
                 note(finding, Finding::What::unreadable, file, runs, line);
+            } else {
+                continue;
             }
         } else if (name == setting.name) {
             const std::string_view value = trimmed(text.substr(equals + 1));
@@ -113,7 +118,16 @@ void takeAssignment(FileFindings& file, std::string_view text, std::string_view 
             } else {
                 note(finding, Finding::What::unreadable, file, runs, line);
             }
+        } else {
+            continue;
         }
+        // Only a file short enough to be edited needs them, and its lines are
+        // fewer than its bytes: the list never grows with a longer file.
+        if (namedBefore != 0 && namedBefore <= FILE_TEXT_MAX) {
+            file.shadowed[i].push_back(namedBefore);
+        }
+        finding.markAt = static_cast<std::size_t>(trimmed(line).data() - line.data());
+        finding.commandAt = static_cast<std::size_t>(command.data() - line.data());
     }
 }
 
@@ -181,7 +195,7 @@ void takeServerLine(FileFindings& file, std::string_view line, std::string_view 
     }
     ServerLine server;
     server.conditional = dropCommandPrefix(text);
-    std::string_view command = nextWord(text);
+    const std::string_view command = nextWord(text);
     std::string_view program = command;
     if (program.size() >= 2 && program.starts_with('"') && program.ends_with('"')) {
         program = program.substr(1, program.size() - 2);
@@ -196,10 +210,13 @@ void takeServerLine(FileFindings& file, std::string_view line, std::string_view 
     // The server's switches are read without regard to case.
     Finding::What what = Finding::What::noOption;
     std::string_view value;
+    // Without a -u, one would go just after the program's name.
+    std::string_view option = text.substr(command.size(), 0);
     for (std::string_view rest = afterWord(text, command); !rest.empty();) {
         const std::string_view word = nextWord(rest);
         rest = afterWord(rest, word);
         if (word.size() >= 2 && word[0] == '-' && lowerCase(word[1]) == 'u') {
+            option = word;
             value = word.substr(2);
             what = isReadable(value, ValueRule::number) ? Finding::What::value
                                                         : Finding::What::unreadable;
@@ -222,6 +239,8 @@ void takeServerLine(FileFindings& file, std::string_view line, std::string_view 
     }
     note(server.option, what, file, runsOf(file, Finding::Runs::always), line,
          what == Finding::What::value ? value : std::string_view{});
+    server.option.optionAt = static_cast<std::size_t>(option.data() - line.data());
+    server.option.optionEnd = server.option.optionAt + option.size();
     // A server set although no tuning is recommended shows the first line
     // that gives a -u.
     Finding& first = file.settings[SETTINGS.size() - 1];
@@ -285,15 +304,17 @@ void takeFileLine(FileFindings& file, std::string_view line, std::uint64_t numbe
         return;
     }
     Finding::Runs runs = Finding::Runs::always;
+    std::string_view command = text;
     if (file.kind != FileKind::ndsdbIni) {
         runs = dropOptionalMark(text);
+        command = text;
         const std::string_view word = firstWord(text);
         if (!sameIgnoringCase(word, "set")) {
             return;
         }
         text.remove_prefix(word.size());
     }
-    takeAssignment(file, text, line, runsOf(file, runs));
+    takeAssignment(file, text, line, runsOf(file, runs), command);
 }
 
 }  // namespace ravitol

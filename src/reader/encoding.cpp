@@ -54,6 +54,7 @@ void Decoder::decideEncoding(const RawRead& read) {
         encoding_ = Encoding::utf16be;
         seen.remove_prefix(2);
     } else if (seen.starts_with("\xEF\xBB\xBF")) {
+        passedMark_ = "\xEF\xBB\xBF";
         seen.remove_prefix(3);
     }
     held_ = seen;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace ravitol {
 
@@ -21,6 +22,11 @@ public:
     // The input has ended and every byte read has been handed out.
     bool finished() const { return ended_ && held_.empty(); }
 
+    // Whether the characters handed out are the input's bytes, but for a
+    // UTF-8 byte-order mark at the start, which passedMark() gives.
+    bool handsOutBytes() const { return encoding_ == Encoding::singleByte; }
+    std::string_view passedMark() const { return passedMark_; }
+
 private:
     enum class Encoding { undecided, singleByte, utf16le, utf16be };
 
@@ -32,6 +38,7 @@ private:
     bool ended_ = false;
     std::string held_;  // bytes read but not yet handed out
     bool afterHighSurrogate_ = false;
+    std::string_view passedMark_;
 };
 
 }  // namespace ravitol

@@ -57,6 +57,8 @@ public:
     void skip(std::size_t count = 1) { pos_ += count; }
     void moveTo(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_.data()); }
     std::uint64_t offset() const { return base_ + pos_; }
+    // How the bytes read were decoded (see Decoder).
+    const Decoder& decoder() const { return decoder_; }
     // The bytes the input has given so far, after decoding.
     std::uint64_t bytesRead() const { return base_ + end_; }
     // Whether the start of the input holds a NUL byte, as a file that is not

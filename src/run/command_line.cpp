@@ -38,7 +38,7 @@ struct Mode {
     Outcome (*run)(std::span<const std::string> arguments);
 };
 
-constexpr std::array<Mode, 3> MODES{{
+constexpr std::array<Mode, 4> MODES{{
     {.name = "--version",
      .printHelp = nullptr,
      .run =
@@ -48,6 +48,7 @@ constexpr std::array<Mode, 3> MODES{{
          }},
     {.name = "--check", .printHelp = printCheckUsage, .run = checkFiles},
     {.name = "--table", .printHelp = printTableUsage, .run = tabulate},
+    {.name = DIFF_SWITCH, .printHelp = printDiffUsage, .run = diffFiles},
 }};
 
 void printUsage() {

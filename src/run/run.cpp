@@ -64,13 +64,13 @@ Outcome guarded(const std::function<Outcome()>& step) {
 
 // Only "/i" and "/I" select keyboard entry; "-i", "i" and "/i " are file
 // names.
-Acquired acquireFigures(const std::string& argument, MemoryFigures& figures) {
+Acquired acquireFigures(const std::string& argument, MemoryFigures& figures, ScanVoice voice) {
     if (isKeyboardSwitch(argument)) {
-        enterFiguresInteractively(figures);
+        enterFiguresInteractively(figures, voice);
         figures.figuresOk = true;
         return {};
     }
-    const ScanResult scan = scanReport(argument, figures, ScanVoice::console);
+    const ScanResult scan = scanReport(argument, figures, voice);
     figures.figuresOk = scan.allFound;
     // The scanner has said what went wrong; a script must not take the run
     // for a success.
@@ -138,6 +138,46 @@ Outcome checkFiles(std::span<const std::string> arguments) {
         return advised.acquired.outcome;
     }
     return outcomeOf(checkServerFiles(advised.settings, *serverFiles));
+}
+
+Corrected correctFiles(std::span<const std::string> arguments) {
+    Corrected corrected;
+    const std::optional<std::vector<ServerFile>> serverFiles =
+        takeServerFiles(arguments, DIFF_SWITCH);
+    if (!serverFiles) {
+        corrected.outcome = Outcome::notRead;
+        return corrected;
+    }
+    MemoryFigures settings;
+    const Acquired acquired = acquireFigures(arguments[0], settings, ScanVoice::errorsOnly);
+    if (acquired.outcome != Outcome::done) {
+        corrected.outcome = acquired.outcome;
+        return corrected;
+    }
+    calculateSettings(settings);
+    std::optional<Correction> correction = correctServerFiles(settings, *serverFiles);
+    if (!correction) {
+        corrected.outcome = outcomeOf(CheckOutcome::filesUnreadable);
+        return corrected;
+    }
+    corrected.correction = std::move(*correction);
+    const bool nothingToChange =
+        corrected.correction.files.empty() && corrected.correction.unmendable.empty();
+    corrected.outcome =
+        outcomeOf(nothingToChange ? CheckOutcome::allInPlace : CheckOutcome::mustChange);
+    return corrected;
+}
+
+Outcome diffFiles(std::span<const std::string> arguments) {
+    const Corrected corrected = correctFiles(arguments);
+    // The diff is bytes for patch, each file's lines with their own line
+    // ends, not lines of the program's own.
+    console().write(corrected.correction.diff);
+    console().flush();
+    for (const Unmendable& unmendable : corrected.correction.unmendable) {
+        reportError(unmendable.subject, unmendable.problem);
+    }
+    return corrected.outcome;
 }
 
 Outcome tabulate(std::span<const std::string> reports) {

@@ -3,7 +3,9 @@
 // outcomes to exit statuses.
 #pragma once
 
+#include "acquire/acquire.hpp"
 #include "check/check.hpp"
+#include "diff/diff.hpp"
 #include "figures/figures.hpp"
 #include "textio/textio.hpp"
 
@@ -40,6 +42,9 @@ int exitStatus(Outcome outcome);
 Outcome guarded(const std::function<Outcome()>& step, std::optional<RunError>& stop);
 Outcome guarded(const std::function<Outcome()>& step);
 
+// The switch of --diff, which names it in messages too.
+inline constexpr std::string_view DIFF_SWITCH = "--diff";
+
 // The command line's one argument for keyboard entry.
 inline constexpr std::string_view KEYBOARD = "/i";
 
@@ -54,9 +59,10 @@ struct Acquired {
 };
 
 // Fills the figures from an argument: "/i" (or "/I") for the keyboard,
-// anything else the report's name. Throws RunError for a run that cannot go
-// on.
-Acquired acquireFigures(const std::string& argument, MemoryFigures& figures);
+// anything else the report's name, speaking as the voice says. Throws
+// RunError for a run that cannot go on.
+Acquired acquireFigures(const std::string& argument, MemoryFigures& figures,
+                        ScanVoice voice = ScanVoice::console);
 
 struct Advised {
     Acquired acquired;
@@ -90,6 +96,22 @@ Comparison compareServerFiles(const std::string& argument, std::span<const std::
 // --check: the arguments after it, the report (or "/i") and the server's
 // files. The advice, then the check section.
 Outcome checkFiles(std::span<const std::string> arguments);
+
+// The corrections of --diff, for the console and the page alike: the
+// figures from the first argument (quietly: nothing on standard output),
+// the settings worked out, and the named files corrected. The outcome is
+// done when nothing is to change, changeNeeded when a file changes or
+// something cannot be mended.
+struct Corrected {
+    Outcome outcome = Outcome::done;
+    Correction correction;
+};
+
+Corrected correctFiles(std::span<const std::string> arguments);
+
+// --diff: the arguments after it, as for --check. The unified diff on
+// standard output, what cannot be mended on standard error.
+Outcome diffFiles(std::span<const std::string> arguments);
 
 // --table: a CSV row for each report the arguments name.
 Outcome tabulate(std::span<const std::string> reports);

@@ -60,6 +60,11 @@ void ConsoleWriter::prompt(std::string_view text) {
     }
 }
 
+void promptOnStandardError(std::string_view text) {
+    std::string ignored;
+    platform::writeAll(platform::Stream::error, text, ignored);
+}
+
 ConsoleWriter& console() {
     static ConsoleWriter writer;
     return writer;

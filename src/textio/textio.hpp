@@ -59,6 +59,10 @@ private:
 
 ConsoleWriter& console();
 
+// A prompt on standard error, for a run whose standard output holds
+// something a program reads (a diff).
+void promptOnStandardError(std::string_view text);
+
 // One line on standard error that a long run rewrites in place to say how
 // far it is, cleared when the run ends. Only a terminal shows it: standard
 // error going to a file or a pipe gets nothing, and nor does a terminal

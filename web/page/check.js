@@ -20,6 +20,7 @@ const RavitolCheck = (() => {
         $("check-files").value = "";
         $("check-result").hidden = true;
         $("check-failure").hidden = true;
+        $("check").dispatchEvent(new CustomEvent("ravitol-check-reset"));
     }
 
     const offered = () => job !== null && !$("check").hidden;
@@ -39,7 +40,10 @@ const RavitolCheck = (() => {
             return;
         }
         givenNames = new Map(read.map((file) => [RavitolModule.fileKind(file.name), file.name]));
-        show(await RavitolModule.check(job, read));
+        const outcome = await RavitolModule.check(job, read);
+        show(outcome);
+        // The change itself (diff.js) is offered after the check of the same files.
+        $("check").dispatchEvent(new CustomEvent("ravitol-checked", { detail: { job, files: read, outcome } }));
     }
 
     // What was found for a line: the value, or the line itself when its

@@ -72,6 +72,13 @@ const RavitolModule = (() => {
                 sourceFor(job, served)
             );
         },
+        // The corrections of `ravitol --diff` for the same files: see
+        // ravitolDiff in module_diff.cpp.
+        diff: async (job, files) => {
+            await ready;
+            const served = new Map(files.map((file) => [file.name, file.bytes]));
+            return runner.diff(job.kind === "figures", job.name || "", files.map((file) => file.name), sourceFor(job, served));
+        },
         // The CSV `ravitol --table` writes for these reports ({ name, bytes }).
         table: async (reports) => {
             await ready;

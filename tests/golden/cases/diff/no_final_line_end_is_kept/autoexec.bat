@@ -1,0 +1,1 @@
+SERVER -u1

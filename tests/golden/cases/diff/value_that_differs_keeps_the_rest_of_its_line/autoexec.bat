@@ -1,0 +1,2 @@
+@ECHO OFF
+"C:\NW SERVER\SERVER.EXE" -NA -U536870912 -s startup.ncf
