@@ -47,7 +47,7 @@ std::unique_ptr<ByteSource> ByteSource::open(const std::string& name, std::size_
 }
 
 void ByteSource::restart(std::size_t blockSize) {
-    buffer_.assign(std::max<std::size_t>(blockSize, 1), '\0');
+    buffer_.assign(std::max<std::size_t>(blockSize, 1));
     pos_ = end_ = 0;
     base_ = block_ = 0;
     pendingLf_ = false;
@@ -71,19 +71,25 @@ bool ByteSource::fill() {
     if (decoder_.finished()) {
         return false;
     }
-    if (pos_ == end_) {
-        base_ += end_;
-        pos_ = end_ = 0;
-    } else if (end_ == buffer_.size()) {
-        if (pos_ == 0) {
+    if (pos_ == end_ || end_ == buffer_.size()) {
+        if (pos_ == 0 && end_ != 0) {
             return false;
         }
-        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-        base_ += pos_;
-        end_ -= pos_;
-        pos_ = 0;
+        // The unread bytes keep their place within a cache line (see
+        // READ_ALIGNMENT), so that the reads after them stay lined up with
+        // the file.
+        const std::size_t keep = pos_ >= READ_ALIGNMENT ? pos_ % READ_ALIGNMENT : 0;
+        std::memmove(buffer_.data() + keep, buffer_.data() + pos_, end_ - pos_);
+        base_ += pos_ - keep;
+        end_ -= pos_ - keep;
+        pos_ = keep;
     }
     ++block_;
+    if ((reinterpret_cast<std::uintptr_t>(buffer_.data() + end_) - (base_ + end_)) %
+            READ_ALIGNMENT !=
+        0) {
+        ++scanCost.unalignedFills;
+    }
     const Decoder::RawRead read = [this](char* into, std::size_t size) {
         return readRaw(into, size);
     };

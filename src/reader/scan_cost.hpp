@@ -21,6 +21,10 @@ struct ScanCost {
     // answer costs as much as a few dozen bytes, so steps of a few bytes
     // cost many times what the bytes do.
     std::uint64_t steps = 0;
+    // Fills of the read-ahead whose memory does not line up with the input
+    // (see READ_ALIGNMENT): the kernel's copy into them costs half as much
+    // again as cat's.
+    std::uint64_t unalignedFills = 0;
 };
 
 // Counted for the whole process, always: an addition a block or a call is

@@ -68,8 +68,10 @@ ScanCost costOfScanning(const std::string& text) {
 // searches, each once); a scan is started a few times a block, not once a
 // line (once in 1 KiB at most, where these reports' lines are far shorter);
 // all but a few bytes are looked at in steps of many at once, and the vector
-// passes take steps of 128 bytes or more on average.
+// passes take steps of 128 bytes or more on average. Every read lands in
+// memory lined up with the file, as cat's do.
 void expectCheap(const ScanCost& cost, std::size_t size) {
+    EXPECT_EQ(cost.unalignedFills, 0U);
     EXPECT_LE(cost.reads, 2 + size / 4096);
     EXPECT_LE(cost.examined, 5 * size);
     EXPECT_LE(cost.scans, size / 1024);
