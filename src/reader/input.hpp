@@ -20,9 +20,10 @@ namespace ravitol {
 // The end-of-file mark of DOS text files.
 inline constexpr char CTRL_Z = '\x1A';
 
-// The kernel copies a file's pages into memory at full speed only where a
-// byte's place in the memory lines up with its place in the file, to the
-// cache line: a buffer 16 bytes off took half as long again to fill as cat's.
+// The kernel's copy of a file's pages into memory slows down, on some
+// processors threefold, where each byte lands a few bytes (1 to 31 were
+// measured) past its place in the file's page: malloc's 16 bytes did it.
+// Memory lined up with the file to the cache line is never off by so few.
 inline constexpr std::size_t READ_ALIGNMENT = 64;
 
 // Read-ahead memory whose first byte starts a cache line.
