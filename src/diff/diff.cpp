@@ -485,12 +485,15 @@ std::vector<DiffLine> diffLines(std::string_view before, std::span<const ByteEdi
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(edit.at) + shift);
         // The line the end stands on is the same text on both sides, or
         // none on either when the end is past the file's last line end.
+        // Lines added after a last line without one (a lone byte-order
+        // mark) end past the new side's last line end: no line there.
         const std::size_t oldEnd = old.lineAt(edit.at + edit.length);
         const std::size_t endLine = oldEnd < old.count() ? 1 : 0;
-        Change change{.oldFrom = old.lineAt(edit.at),
-                      .oldTo = oldEnd + endLine,
-                      .newFrom = now.lineAt(newAt),
-                      .newTo = now.lineAt(newAt + edit.text.size()) + endLine};
+        Change change{
+            .oldFrom = old.lineAt(edit.at),
+            .oldTo = oldEnd + endLine,
+            .newFrom = now.lineAt(newAt),
+            .newTo = std::min(now.lineAt(newAt + edit.text.size()) + endLine, now.count())};
         shift += static_cast<std::ptrdiff_t>(edit.text.size()) -
                  static_cast<std::ptrdiff_t>(edit.length);
         if (!changes.empty() && change.oldFrom < changes.back().oldTo) {
