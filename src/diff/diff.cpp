@@ -3,6 +3,7 @@
 // mended; then the edits are written as a unified diff that patch applies.
 #include "diff.hpp"
 
+#include "reader/reader.hpp"
 #include "textio/textio.hpp"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ constexpr std::string_view DOS_LINE_END = "\r\n";
 constexpr std::string_view NOT_CHANGED = "not changed";
 constexpr std::string_view AFTER_END_MARK = "the line follows the end-of-file mark (Ctrl-Z)";
 constexpr std::string_view LINE_TOO_LONG = "the line is 255 characters or longer";
+constexpr std::string_view LINE_WOULD_BE_TOO_LONG = "the line would be 255 characters or longer";
 constexpr std::string_view DECODED = "UTF-16 text, which is not edited line by line";
 constexpr std::string_view NO_NEWLINE = "\\ No newline at end of file\n";
 constexpr std::size_t CONTEXT = 3;
@@ -258,7 +260,14 @@ private:
         if (!text.starts_with(found.raw)) {
             return cannot(file, result, found);
         }
-        change(text);
+        // A line grown that long is one the server may cut, value and all;
+        // a line commented out says nothing however long it is.
+        std::string changed = text;
+        change(changed);
+        if (changed.size() >= REPORT_LINE_MAX && !changed.starts_with(COMMENT)) {
+            return cannot(file, result, found, LINE_WOULD_BE_TOO_LONG);
+        }
+        text = std::move(changed);
         file.touched.insert(found.line);
         return true;
     }
