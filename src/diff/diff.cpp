@@ -3,6 +3,7 @@
 // mended; then the edits are written as a unified diff that patch applies.
 #include "diff.hpp"
 
+#include "reader/reader.hpp"
 #include "textio/textio.hpp"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ constexpr std::string_view DOS_LINE_END = "\r\n";
 constexpr std::string_view NOT_CHANGED = "not changed";
 constexpr std::string_view AFTER_END_MARK = "the line follows the end-of-file mark (Ctrl-Z)";
 constexpr std::string_view LINE_TOO_LONG = "the line is 255 characters or longer";
+constexpr std::string_view LINE_WOULD_BE_TOO_LONG = "the line would be 255 characters or longer";
 constexpr std::string_view DECODED = "UTF-16 text, which is not edited line by line";
 constexpr std::string_view NO_NEWLINE = "\\ No newline at end of file\n";
 constexpr std::size_t CONTEXT = 3;
@@ -258,7 +260,14 @@ private:
         if (!text.starts_with(found.raw)) {
             return cannot(file, result, found);
         }
-        change(text);
+        // A line grown that long is one the server may cut, value and all;
+        // a line commented out says nothing however long it is.
+        std::string changed = text;
+        change(changed);
+        if (changed.size() >= REPORT_LINE_MAX && !changed.starts_with(COMMENT)) {
+            return cannot(file, result, found, LINE_WOULD_BE_TOO_LONG);
+        }
+        text = std::move(changed);
         file.touched.insert(found.line);
         return true;
     }
@@ -485,12 +494,15 @@ std::vector<DiffLine> diffLines(std::string_view before, std::span<const ByteEdi
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(edit.at) + shift);
         // The line the end stands on is the same text on both sides, or
         // none on either when the end is past the file's last line end.
+        // Lines added after a last line without one (a lone byte-order
+        // mark) end past the new side's last line end: no line there.
         const std::size_t oldEnd = old.lineAt(edit.at + edit.length);
         const std::size_t endLine = oldEnd < old.count() ? 1 : 0;
-        Change change{.oldFrom = old.lineAt(edit.at),
-                      .oldTo = oldEnd + endLine,
-                      .newFrom = now.lineAt(newAt),
-                      .newTo = now.lineAt(newAt + edit.text.size()) + endLine};
+        Change change{
+            .oldFrom = old.lineAt(edit.at),
+            .oldTo = oldEnd + endLine,
+            .newFrom = now.lineAt(newAt),
+            .newTo = std::min(now.lineAt(newAt + edit.text.size()) + endLine, now.count())};
         shift += static_cast<std::ptrdiff_t>(edit.text.size()) -
                  static_cast<std::ptrdiff_t>(edit.length);
         if (!changes.empty() && change.oldFrom < changes.back().oldTo) {

@@ -120,6 +120,8 @@ std::string applyHunks(const std::string& before, const std::string& diff) {
         }
         std::string text = line.substr(1);
         if (i + 1 < lines.size() && lines[i + 1].starts_with("\\ ")) {
+            // A line without its LF and nothing on it is no line: patch refuses it.
+            EXPECT_NE(text, "\n") << "line " << i + 1;
             text.pop_back();
         }
         if (line[0] == ' ' || line[0] == '-') {
@@ -177,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Edits, Hunks,
                              EditCase{"a\rb\rc", {{2, 1, "B"}, {5, 0, "\rd"}}},
                              // An empty file.
                              EditCase{"", {{0, 0, "a\r\nb\r\n"}}},
+                             // A file of a byte-order mark alone, kept apart from the lines.
+                             EditCase{"\xEF\xBB\xBF", {{3, 0, "a\r\nb\r\n"}}},
                              // Changes far apart, and next to each other.
                              EditCase{TEN_LINES, {{0, 1, "#1"}, {18, 1, "#10"}}},
                              EditCase{TEN_LINES,
