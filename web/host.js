@@ -104,6 +104,23 @@ function ravitolRunner(instance) {
 
     const asBytes = (text) => (typeof text === "string" ? encoder.encode(text) : text);
 
+    // Calls an export that takes the report (or the keyboard) and the server's
+    // files, as --check and --diff do: the names go as one block, each ended
+    // by a NUL. Standard output is not the module's answer and is dropped;
+    // standard error comes back as "stderr" beside the export's JSON.
+    function withServerFiles(exported, fromKeyboard, name, files, source) {
+        const packed = joined(files.map((file) => joined([asBytes(file), new Uint8Array(1)])));
+        const err = [];
+        const quiet = Object.assign({}, source, { write: (stream, bytes) => stream !== 1 && err.push(bytes) });
+        const ran = withHost(quiet, false, () =>
+            withBytes(asBytes(name), (report, reportSize) =>
+                withBytes(packed, (address, size) =>
+                    instance.UTF8ToString(exported(fromKeyboard ? 1 : 0, report, reportSize, address, size)))));
+        const outcome = JSON.parse(ran.result);
+        outcome.stderr = new TextDecoder().decode(joined(err));
+        return outcome;
+    }
+
     return {
         // Runs the console program: { status, stdout (bytes), stderr (text),
         // stdinEnded (whether the run read standard input to its end) }.
@@ -210,37 +227,18 @@ function ravitolRunner(instance) {
             return withBytes(asBytes(name), (address, size) => instance.UTF8ToString(instance._ravitolShownName(address, size)));
         },
         check(fromKeyboard, name, files, source) {
-            const packed = joined(files.map((file) => joined([asBytes(file), new Uint8Array(1)])));
-            const err = [];
-            const quiet = Object.assign({}, source, { write: (stream, bytes) => stream !== 1 && err.push(bytes) });
-            const ran = withHost(quiet, false, () =>
-                withBytes(asBytes(name), (report, reportSize) =>
-                    withBytes(packed, (address, size) =>
-                        instance.UTF8ToString(
-                            instance._ravitolCheck(fromKeyboard ? 1 : 0, report, reportSize, address, size)))));
-            const outcome = JSON.parse(ran.result);
-            outcome.stderr = new TextDecoder().decode(joined(err));
-            return outcome;
+            return withServerFiles(instance._ravitolCheck, fromKeyboard, name, files, source);
         },
         // The corrections of --diff for the same arguments as check: see
         // web/module_diff.cpp. The byte fields come back as bytes.
         diff(fromKeyboard, name, files, source) {
-            const packed = joined(files.map((file) => joined([asBytes(file), new Uint8Array(1)])));
-            const err = [];
-            const quiet = Object.assign({}, source, { write: (stream, bytes) => stream !== 1 && err.push(bytes) });
-            const ran = withHost(quiet, false, () =>
-                withBytes(asBytes(name), (report, reportSize) =>
-                    withBytes(packed, (address, size) =>
-                        instance.UTF8ToString(
-                            instance._ravitolDiff(fromKeyboard ? 1 : 0, report, reportSize, address, size)))));
-            const outcome = JSON.parse(ran.result);
+            const outcome = withServerFiles(instance._ravitolDiff, fromKeyboard, name, files, source);
             const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
             outcome.diff = bytesOf(outcome.diff);
             for (const file of outcome.files) {
                 file.bytes = bytesOf(file.bytes);
                 file.diff = bytesOf(file.diff);
             }
-            outcome.stderr = new TextDecoder().decode(joined(err));
             return outcome;
         },
     };

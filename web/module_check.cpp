@@ -139,6 +139,15 @@ std::string failure(const Comparison& comparison) {
 
 extern "C" {
 
+// The kind of server file a name is, as --check knows it by how the name
+// ends ("startup.ncf", ...), or "" for a name of no kind: what the page
+// sorts a pick into the report and the files of its check by.
+EMSCRIPTEN_KEEPALIVE const char* ravitolFileKind(const char* name, int size) {
+    const std::optional<ravitol::FileKind> kind =
+        ravitol::fileKindOf(std::string_view(name, static_cast<std::size_t>(size)));
+    return kind ? ravitol::fileKindName(*kind).data() : "";
+}
+
 // Compares the server's files with the advice for the report (or, with
 // fromKeyboard, the figures on standard input). The files' names come as one
 // block, each ended by a NUL. Returns JSON with the console run's exit
@@ -150,15 +159,6 @@ extern "C" {
 // must change) and the lines found (the server lines behind it among them),
 // and "notes": what the check could not see, in the console's words.
 // Messages go to standard error.
-// The kind of server file a name is, as --check knows it by how the name
-// ends ("startup.ncf", ...), or "" for a name of no kind: what the page
-// sorts a pick into the report and the files of its check by.
-EMSCRIPTEN_KEEPALIVE const char* ravitolFileKind(const char* name, int size) {
-    const std::optional<ravitol::FileKind> kind =
-        ravitol::fileKindOf(std::string_view(name, static_cast<std::size_t>(size)));
-    return kind ? ravitol::fileKindName(*kind).data() : "";
-}
-
 EMSCRIPTEN_KEEPALIVE const char* ravitolCheck(int fromKeyboard, const char* report, int reportSize,
                                               const char* files, int filesSize) {
     static std::string json;
