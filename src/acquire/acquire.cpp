@@ -200,6 +200,25 @@ bool holdsNoReportLine(const std::string& name) {
     return none;
 }
 
+// Why a scan that found not even the first key read no report at all, or
+// nothing when the input may be a report that lacks that line. Closes the
+// report.
+std::string_view whyNotAReport(ReportScanner& scanner, const std::string& name) {
+    const TextReader::Content content = scanner.contentSoFar();
+    const bool small = scanner.bytesSoFar() <= READ_AGAIN_AT_MOST;
+    scanner.closeReport();
+    if (content == TextReader::Content::nothing) {
+        return NOTHING_TO_READ;
+    }
+    if (content == TextReader::Content::notText) {
+        return NOT_TEXT;
+    }
+    if (small && holdsNoReportLine(name)) {
+        return TEXT_WITHOUT_REPORT;
+    }
+    return {};
+}
+
 }  // namespace
 
 void enterFiguresInteractively(MemoryFigures& figures, ScanVoice voice) {
@@ -254,17 +273,11 @@ ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice
                 std::string problem = scanner.dsNotInReport() ? std::string(DS_NOT_IN_REPORT)
                                                               : describeSearch(search);
                 if (&search == &SEARCHES.front()) {
-                    const TextReader::Content content = scanner.contentSoFar();
-                    const bool small = scanner.bytesSoFar() <= READ_AGAIN_AT_MOST;
-                    scanner.closeReport();
-                    if (content == TextReader::Content::nothing) {
-                        problem = NOTHING_TO_READ;
-                    } else if (content == TextReader::Content::notText) {
-                        problem = NOT_TEXT;
-                    } else if (small && holdsNoReportLine(name)) {
-                        problem = TEXT_WITHOUT_REPORT;
+                    const std::string_view notAReport = whyNotAReport(scanner, name);
+                    if (!notAReport.empty()) {
+                        problem = notAReport;
+                        result.notAReport = true;
                     }
-                    result.notAReport = problem != describeSearch(search);
                 }
                 reportFailure(voice, subject, problem, result);
                 result.allFound = false;
