@@ -16,7 +16,7 @@ namespace ravitol {
 // printing a progress line per figure. True only if all five were found.
 // The report is read in blocks of the given size.
 bool scanReport(const std::string& name, MemoryFigures& figures,
-                std::size_t blockSize = FILE_BLOCK_SIZE);
+                std::size_t blockSize = REPORT_BLOCK_SIZE);
 
 // A scan that is one of many (a row of a table) is quiet: it prints nothing,
 // never asks for the DS footprint, and a read that fails ends only that
@@ -47,6 +47,6 @@ struct ScanResult {
 };
 
 ScanResult scanReport(const std::string& name, MemoryFigures& figures, ScanVoice voice,
-                      std::size_t blockSize = FILE_BLOCK_SIZE);
+                      std::size_t blockSize = REPORT_BLOCK_SIZE);
 
 }  // namespace ravitol

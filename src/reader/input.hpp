@@ -31,9 +31,11 @@ class ReadBuffer {
 public:
     explicit ReadBuffer(std::size_t size) { assign(size); }
     void assign(std::size_t size) {
-        storage_.assign(size + READ_ALIGNMENT - 1, '\0');
-        const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-        data_ = storage_.data() + (-address & (READ_ALIGNMENT - 1));
+        // Not cleared: the pages of a large buffer that a small input never
+        // reaches are then never touched, and cost neither time nor memory.
+        storage_ = std::make_unique_for_overwrite<char[]>(size + READ_ALIGNMENT - 1);
+        const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+        data_ = storage_.get() + (-address & (READ_ALIGNMENT - 1));
         size_ = size;
     }
     char* data() { return data_; }
@@ -42,7 +44,7 @@ public:
     char operator[](std::size_t i) const { return data_[i]; }
 
 private:
-    std::vector<char> storage_;
+    std::unique_ptr<char[]> storage_;
     char* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -33,6 +33,11 @@ struct ReportKey {
     bool operator==(const ReportKey&) const = default;
 };
 
+// A report is read a mebibyte at a time: the kernel copies a file into
+// memory for about a quarter less a byte in reads of this size than in the
+// 128 KiB reads of cat (and of the other files this program reads, which are
+// small), and that saving is most of what the scan of the bytes costs.
+inline constexpr std::size_t REPORT_BLOCK_SIZE = 1024 * 1024;
 inline constexpr std::size_t FILE_BLOCK_SIZE = 128 * 1024;
 inline constexpr std::size_t STDIN_BLOCK_SIZE = 64 * 1024;
 
@@ -41,7 +46,7 @@ inline constexpr std::size_t STDIN_BLOCK_SIZE = 64 * 1024;
 // and a Ctrl-Z where a line starts (or in a dropped rest) ends the input.
 class TextReader {
 public:
-    explicit TextReader(std::size_t blockSize = FILE_BLOCK_SIZE);
+    explicit TextReader(std::size_t blockSize = REPORT_BLOCK_SIZE);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
