@@ -297,6 +297,23 @@ const char* walkLinesHere(const LineQuery& query, const char*& lineStart, const 
 
 #endif
 
+// The first of the bytes in [first, last), or last, in one pass however
+// many they are.
+template <class... Bytes>
+const char* findAnyOfBytes(const char* first, const char* last, Bytes... bytes) {
+    // A byte's differences from each, brought down to their least, are zero
+    // only where it is one of them.
+    const char* p = skipSteps(first, last, 1, [=](const char* q) {
+        return std::min({static_cast<unsigned char>(*q ^ bytes)...});
+    });
+    const char* const stepStart = p;
+    while (p < last && ((*p != bytes) && ...)) {
+        ++p;
+    }
+    scanCost.singly += static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0);
+    return countScan(first, p, last);
+}
+
 }  // namespace
 
 const char* findByte(const char* first, const char* last, char c) {
@@ -305,7 +322,7 @@ const char* findByte(const char* first, const char* last, char c) {
 }
 
 const char* findLineEnd(const char* first, const char* last) {
-    return findByte(first, findByte(first, last, '\r'), '\n');
+    return findAnyOf(first, last, '\r', '\n');
 }
 
 // Eight bytes a step, as there is no reverse memchr: a word is passed over
@@ -344,19 +361,12 @@ const char* findDigit(const char* first, const char* last) {
     return countScan(first, p, last);
 }
 
+const char* findAnyOf(const char* first, const char* last, char a, char b) {
+    return findAnyOfBytes(first, last, a, b);
+}
+
 const char* findAnyOf(const char* first, const char* last, char a, char b, char c) {
-    // A byte's differences from the three, brought down to their least, are
-    // zero only where it is one of them.
-    const char* p = skipSteps(first, last, 1, [=](const char* q) {
-        return std::min({static_cast<unsigned char>(*q ^ a), static_cast<unsigned char>(*q ^ b),
-                         static_cast<unsigned char>(*q ^ c)});
-    });
-    const char* const stepStart = p;
-    while (p < last && *p != a && *p != b && *p != c) {
-        ++p;
-    }
-    scanCost.singly += static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0);
-    return countScan(first, p, last);
+    return findAnyOfBytes(first, last, a, b, c);
 }
 
 Finder Finder::anyDigit() {
@@ -609,12 +619,23 @@ std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window
         } else {
             key = entry.key.next(window, from);
             // A key that starts too far from the line start `from` to end
-            // within lineLimit_ characters of it may stand past the limit of
-            // its line, and so may the key on every line after it: the rest
-            // of the block is searched line by line.
+            // within lineLimit_ characters of it ends within them only if a
+            // line end stands close enough before it. When none does, the
+            // key stands past the limit of its line, and so may the key on
+            // every line after it: the rest of the block is searched line by
+            // line, from the line after the key's.
             if (key != NOWHERE && key - from >= lineLimit_ + 1 - keySize) {
-                entry.linesBlock = window.block;
-                continue;
+                const char* at = window.at(key);
+                const char* nearest = at - (lineLimit_ - keySize) - 1;
+                if (afterLastLineEnd(nearest, at) == nearest) {
+                    const char* lineEnd = findLineEnd(at + keySize, window.end());
+                    if (lineEnd == window.end()) {
+                        return NOWHERE;
+                    }
+                    from = window.offsetOf(lineEnd + 1);
+                    entry.linesBlock = window.block;
+                    continue;
+                }
             }
         }
         if (key == NOWHERE) {

@@ -24,8 +24,9 @@ const char* findByte(const char* first, const char* last, char c);
 // The first CR or LF in [first, last), or last.
 const char* findLineEnd(const char* first, const char* last);
 
-// The first a, b or c in [first, last), or last: one pass over the bytes
-// where three memchr would make three.
+// The first a or b (or c) in [first, last), or last: one pass over the
+// bytes where a memchr for each would make two or three.
+const char* findAnyOf(const char* first, const char* last, char a, char b);
 const char* findAnyOf(const char* first, const char* last, char a, char b, char c);
 
 // Just after the last CR or LF in [first, last), or first.
