@@ -17,9 +17,6 @@
 
 namespace ravitol {
 
-// The end-of-file mark of DOS text files.
-inline constexpr char CTRL_Z = '\x1A';
-
 // The kernel's copy of a file's pages into memory slows down, on some
 // processors threefold, where each byte lands a few bytes (1 to 31 were
 // measured) past its place in the file's page: malloc's 16 bytes did it.

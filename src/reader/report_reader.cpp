@@ -19,8 +19,6 @@ struct TextReader::State {
     std::unique_ptr<ByteSource> ownSource;
     ByteSource* source = nullptr;
     std::optional<KeySearch> search;
-    // The Ctrl-Z ahead, remembered between questions.
-    Finder ctrlZ{std::string_view(&CTRL_Z, 1)};
     std::string line;
     std::string whyNotOpened;
 
@@ -154,7 +152,8 @@ void TextReader::State::skipToCandidateLine() {
         }
         const Window window = s.window();
         const std::uint64_t from = s.offset();
-        const std::uint64_t stop = std::min(ctrlZ.next(window, from), search->next(window, from));
+        // The key search stops at a Ctrl-Z as well, in the same pass.
+        const std::uint64_t stop = search->next(window, from);
         const char* first = window.at(from);
         const char* lineStart =
             afterLastLineEnd(first, stop == NOWHERE ? window.end() : window.at(stop));

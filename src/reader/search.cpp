@@ -123,10 +123,10 @@ const char* skipSteps(const char* p, const char* last, unsigned char near, Dista
     return skipStepsPlain(p, last, near, distance);
 }
 
-// Where a line's anchor byte and its line ends stand in a step of 64 bytes,
-// a bit a byte, the first byte the lowest bit.
+// Where a line's anchor byte or a Ctrl-Z, and its line ends, stand in a
+// step of 64 bytes, a bit a byte, the first byte the lowest bit.
 struct LineMasks {
-    std::uint64_t anchors;
+    std::uint64_t stops;
     std::uint64_t lineEnds;
 };
 
@@ -138,6 +138,7 @@ constexpr std::ptrdiff_t LINE_STEP = 64;
 struct Sse2Step {
     static LineMasks masks(const char* p, char anchor) {
         const __m128i anchors = _mm_set1_epi8(anchor);
+        const __m128i marks = _mm_set1_epi8(CTRL_Z);
         const __m128i crs = _mm_set1_epi8('\r');
         const __m128i lfs = _mm_set1_epi8('\n');
         LineMasks masks{0, 0};
@@ -147,7 +148,8 @@ struct Sse2Step {
                 return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(same))}
                        << (16 * i);
             };
-            masks.anchors |= where(_mm_cmpeq_epi8(bytes, anchors));
+            masks.stops |=
+                where(_mm_or_si128(_mm_cmpeq_epi8(bytes, anchors), _mm_cmpeq_epi8(bytes, marks)));
             masks.lineEnds |=
                 where(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
         }
@@ -160,6 +162,7 @@ struct Sse2Step {
 struct Avx2Step {
     [[gnu::target("avx2")]] static LineMasks masks(const char* p, char anchor) {
         const __m256i anchors = _mm256_set1_epi8(anchor);
+        const __m256i marks = _mm256_set1_epi8(CTRL_Z);
         const __m256i crs = _mm256_set1_epi8('\r');
         const __m256i lfs = _mm256_set1_epi8('\n');
         LineMasks masks{0, 0};
@@ -167,10 +170,11 @@ struct Avx2Step {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
             const __m256i ends =
                 _mm256_or_si256(_mm256_cmpeq_epi8(bytes, crs), _mm256_cmpeq_epi8(bytes, lfs));
+            const __m256i stops =
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, anchors), _mm256_cmpeq_epi8(bytes, marks));
             // A lambda would not share the function's instructions.
-            masks.anchors |= std::uint64_t{static_cast<std::uint32_t>(
-                                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, anchors)))}
-                             << (32 * i);
+            masks.stops |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(stops))}
+                           << (32 * i);
             masks.lineEnds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))}
                               << (32 * i);
         }
@@ -195,7 +199,7 @@ struct WordStep {
         for (int i = 0; i < 8; ++i) {
             std::uint64_t word;
             std::memcpy(&word, p + 8 * i, sizeof word);
-            masks.anchors |= bytesEqual(word, anchor) << (8 * i);
+            masks.stops |= (bytesEqual(word, anchor) | bytesEqual(word, CTRL_Z)) << (8 * i);
             masks.lineEnds |= (bytesEqual(word, '\r') | bytesEqual(word, '\n')) << (8 * i);
         }
         return masks;
@@ -213,17 +217,20 @@ struct LineQuery {
 };
 
 // The first occurrence in [lineStart, last) that ends within the limit, or
-// nullptr with lineStart left at a line start to search on from. A step's
-// anchors are looked at in order, each with the last line end before it,
-// and a step without one costs only its masks: a line end needs no stop of
-// its own.
+// a Ctrl-Z before it, or nullptr with lineStart left at a line start to
+// search on from. A step's anchors are looked at in order, each with the
+// last line end before it, and a step without one costs only its masks: a
+// line end needs no stop of its own.
 template <class Step>
 const char* walkLines(const LineQuery& query, const char*& lineStart, const char* last) {
     const std::size_t size = query.needle.size();
     const char anchor = query.needle[query.anchor];
-    enum class Place { nothing, found, beyondTheWindow };
-    // The anchor at q, in the line that starts at lineStart.
+    enum class Place { nothing, found, ctrlZ, beyondTheWindow };
+    // The anchor or Ctrl-Z at q, in the line that starts at lineStart.
     const auto lookAt = [&](const char* q) {
+        if (*q == CTRL_Z) {
+            return Place::ctrlZ;
+        }
         const char* start = q - query.anchor;
         if (start < lineStart ||
             static_cast<std::size_t>(start - lineStart) + size > query.lineLimit) {
@@ -239,13 +246,20 @@ const char* walkLines(const LineQuery& query, const char*& lineStart, const char
     const char* const first = lineStart;
     const auto stopAt = [&](const char* q, Place place) -> const char* {
         scanCost.examined += static_cast<std::uint64_t>(q - first) + 1;
-        return place == Place::found ? q - query.anchor : nullptr;
+        switch (place) {
+            case Place::found:
+                return q - query.anchor;
+            case Place::ctrlZ:
+                return q;
+            default:
+                return nullptr;
+        }
     };
     const char* p = first;
     for (; last - p >= LINE_STEP; p += LINE_STEP) {
         LineMasks masks = Step::masks(p, anchor);
-        for (std::uint64_t anchors = masks.anchors; anchors != 0; anchors &= anchors - 1) {
-            const int at = std::countr_zero(anchors);
+        for (std::uint64_t stops = masks.stops; stops != 0; stops &= stops - 1) {
+            const int at = std::countr_zero(stops);
             const std::uint64_t before = masks.lineEnds & ((std::uint64_t{1} << at) - 1);
             if (before != 0) {
                 lineStart = p + (64 - std::countl_zero(before));
@@ -264,7 +278,7 @@ const char* walkLines(const LineQuery& query, const char*& lineStart, const char
         ++scanCost.singly;
         if (isLineEnd(*p)) {
             lineStart = p + 1;
-        } else if (*p == anchor) {
+        } else if (*p == anchor || *p == CTRL_Z) {
             if (const Place place = lookAt(p); place != Place::nothing) {
                 return stopAt(p, place);
             }
@@ -314,6 +328,31 @@ const char* findAnyOfBytes(const char* first, const char* last, Bytes... bytes) 
     return countScan(first, p, last);
 }
 
+// The first decimal digit in [first, last), or, when CTRL_Z_TOO, a Ctrl-Z
+// before it; or last. In steps, as a key that stands on every line without
+// a number on any makes this search the whole report.
+template <bool CTRL_Z_TOO>
+const char* findDigitIn(const char* first, const char* last) {
+    const char* p = skipSteps(first, last, 10, [](const char* q) {
+        // A byte below '0', or of 128 and more, wraps round to 10 or more.
+        const auto digit = static_cast<unsigned char>(*q - '0');
+        if constexpr (CTRL_Z_TOO) {
+            // 0 for a Ctrl-Z, 255 for any other byte: no branch, so that
+            // the compiler keeps the loop in vector instructions.
+            const auto mark = static_cast<unsigned char>(*q ^ CTRL_Z);
+            return std::min(digit, static_cast<unsigned char>(
+                                       0 - std::min(mark, static_cast<unsigned char>(1))));
+        }
+        return digit;
+    });
+    const char* const stepStart = p;
+    while (p < last && (*p < '0' || *p > '9') && !(CTRL_Z_TOO && *p == CTRL_Z)) {
+        ++p;
+    }
+    scanCost.singly += static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0);
+    return countScan(first, p, last);
+}
+
 }  // namespace
 
 const char* findByte(const char* first, const char* last, char c) {
@@ -347,18 +386,8 @@ const char* afterLastLineEnd(const char* first, const char* last) {
     return last;
 }
 
-// In steps, as a key that stands on every line without a number on any
-// makes this search the whole report.
 const char* findDigit(const char* first, const char* last) {
-    // A byte below '0', or of 128 and more, wraps round to 10 or more.
-    const char* p = skipSteps(first, last, 10,
-                              [](const char* q) { return static_cast<unsigned char>(*q - '0'); });
-    const char* const stepStart = p;
-    while (p < last && (*p < '0' || *p > '9')) {
-        ++p;
-    }
-    scanCost.singly += static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0);
-    return countScan(first, p, last);
+    return findDigitIn<false>(first, last);
 }
 
 const char* findAnyOf(const char* first, const char* last, char a, char b) {
@@ -380,8 +409,9 @@ bool Finder::occursIn(std::string_view text) const {
     if (anyDigit_) {
         return findDigit(text.data(), last) != last;
     }
-    const char* resume = last;
-    return search(text.data(), last, SIZE_MAX, resume) != last;
+    // A line is short: the library's search, which stops at nothing else.
+    scanCost.examined += text.size();
+    return text.find(needle_) != std::string_view::npos;
 }
 
 std::uint64_t Finder::searchFrom(const Window& window, std::uint64_t from) {
@@ -402,28 +432,31 @@ std::uint64_t Finder::searchFrom(const Window& window, std::uint64_t from) {
 }
 
 // A key that stands on many lines is asked for once a line, and most often
-// the anchor's first stop is the key: one memchr and one comparison then,
-// without the layers that keep count of misses. A single byte is one memchr.
+// the anchor's first stop is the key: one pass and one comparison then,
+// without the layers that keep count of misses. A single byte is one pass.
 const char* Finder::quickSearch(const char* first, const char* last, std::uint64_t block) {
     const std::size_t size = needle_.size();
     if (size == 1 && !anyDigit_) {
-        return findByte(first, last, needle_[0]);
+        return findAnyOf(first, last, needle_[0], CTRL_Z);
     }
     if (anchorBlock_ != block || pairs_ || anyDigit_ ||
         static_cast<std::size_t>(last - first) < size) {
         return searchBlock(first, last, block);
     }
-    const char* scanEnd = last - (size - 1 - anchor_);
-    const char* found = findByte(first + anchor_, scanEnd, needle_[anchor_]);
-    if (found == scanEnd) {
-        return last;
+    // Over all the bytes, for a Ctrl-Z may stand where no anchor of an
+    // occurrence can: an anchor there is passed over.
+    const char* found = findAnyOf(first, last, needle_[anchor_], CTRL_Z);
+    if (found == last || *found == CTRL_Z) {
+        return found;
     }
     const char* start = found - anchor_;
-    scanCost.examined += size;
-    if (std::memcmp(start, needle_.data(), size) == 0) {
-        return start;
+    if (start >= first && static_cast<std::size_t>(last - start) >= size) {
+        scanCost.examined += size;
+        if (std::memcmp(start, needle_.data(), size) == 0) {
+            return start;
+        }
     }
-    return searchBlock(start + 1, last, block);
+    return searchBlock(std::max(first, start + 1), last, block);
 }
 
 const char* Finder::search(const char* first, const char* last, std::size_t missLimit,
@@ -431,17 +464,27 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
     resume = last;
     const std::size_t size = needle_.size();
     if (static_cast<std::size_t>(last - first) < size) {
-        return last;
+        return findByte(first, last, CTRL_Z);
     }
     // Occurrences starting before `scan - anchor_` have all been ruled out.
     const char* scan = first + anchor_;
     const char* scanEnd = last - (size - 1 - anchor_);
+    // The pass over the places an anchor may stand looks for a Ctrl-Z there
+    // too; the few bytes before and after them are looked at apart.
+    if (anchor_ > 0) {
+        if (const char* mark = findByte(first, scan, CTRL_Z); mark != scan) {
+            return mark;
+        }
+    }
     std::size_t misses = 0;
     while (scan < scanEnd) {
         const char* found =
-            pairs_ ? findPair(scan, scanEnd) : findByte(scan, scanEnd, needle_[anchor_]);
+            pairs_ ? findPair(scan, scanEnd) : findAnyOf(scan, scanEnd, needle_[anchor_], CTRL_Z);
         if (found == scanEnd) {
             break;
+        }
+        if (*found == CTRL_Z) {
+            return found;
         }
         const char* start = found - anchor_;
         scanCost.examined += size;
@@ -454,7 +497,7 @@ const char* Finder::search(const char* first, const char* last, std::size_t miss
             return nullptr;
         }
     }
-    return last;
+    return scanEnd < last ? findByte(scanEnd, last, CTRL_Z) : last;
 }
 
 // As findDigit does it; each place looks at two bytes.
@@ -463,12 +506,14 @@ const char* Finder::findPair(const char* first, const char* last) const {
     const char other = needle_[other_];
     const std::ptrdiff_t distance =
         static_cast<std::ptrdiff_t>(other_) - static_cast<std::ptrdiff_t>(anchor_);
-    // A place's two differences, or'ed, are zero only where both bytes stand.
+    // A place's two differences, or'ed, are zero only where both bytes
+    // stand; its difference from a Ctrl-Z, only where that does.
     const char* p = skipSteps(first, last, 1, [&](const char* q) {
-        return static_cast<unsigned char>((q[0] ^ anchor) | (q[distance] ^ other));
+        return std::min(static_cast<unsigned char>((q[0] ^ anchor) | (q[distance] ^ other)),
+                        static_cast<unsigned char>(q[0] ^ CTRL_Z));
     });
     const char* const stepStart = p;
-    while (p < last && (p[0] != anchor || p[distance] != other)) {
+    while (p < last && (p[0] != anchor || p[distance] != other) && p[0] != CTRL_Z) {
         ++p;
     }
     scanCost.singly += 2 * (static_cast<std::uint64_t>(p - stepStart) + (p != last ? 1 : 0));
@@ -479,10 +524,10 @@ const char* Finder::findPair(const char* first, const char* last) const {
 
 const char* Finder::searchBlock(const char* first, const char* last, std::uint64_t block) {
     if (anyDigit_) {
-        return findDigit(first, last);
+        return findDigitIn<true>(first, last);
     }
     if (needle_.size() == 1) {
-        return findByte(first, last, needle_[0]);
+        return findAnyOf(first, last, needle_[0], CTRL_Z);
     }
     const char* resume = first;
     if (anchorBlock_ != block) {
@@ -623,14 +668,19 @@ std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window
             // line end stands close enough before it. When none does, the
             // key stands past the limit of its line, and so may the key on
             // every line after it: the rest of the block is searched line by
-            // line, from the line after the key's.
-            if (key != NOWHERE && key - from >= lineLimit_ + 1 - keySize) {
+            // line, from the line after the key's (unless a Ctrl-Z in the
+            // rest of the key's line ends the input there).
+            if (key != NOWHERE && *window.at(key) != CTRL_Z &&
+                key - from >= lineLimit_ + 1 - keySize) {
                 const char* at = window.at(key);
                 const char* nearest = at - (lineLimit_ - keySize) - 1;
                 if (afterLastLineEnd(nearest, at) == nearest) {
-                    const char* lineEnd = findLineEnd(at + keySize, window.end());
+                    const char* lineEnd = findAnyOf(at + keySize, window.end(), '\r', '\n', CTRL_Z);
                     if (lineEnd == window.end()) {
                         return NOWHERE;
+                    }
+                    if (*lineEnd == CTRL_Z) {
+                        return window.offsetOf(lineEnd);
                     }
                     from = window.offsetOf(lineEnd + 1);
                     entry.linesBlock = window.block;
@@ -638,15 +688,14 @@ std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window
                 }
             }
         }
-        if (key == NOWHERE) {
-            return NOWHERE;
-        }
-        if (!entry.need) {
+        // A Ctrl-Z needs no need: the input may end there.
+        if (key == NOWHERE || !entry.need || *window.at(key) == CTRL_Z) {
             return key;
         }
         // Without the need in the rest of the window, no complete line there
         // is of use; a last, partial line is looked at again once more of it
-        // has been read.
+        // has been read. The need's search stops at a Ctrl-Z as well, and
+        // the line of one is a candidate as the need's line is.
         const std::uint64_t need = entry.need->next(window, from);
         if (need == NOWHERE) {
             return NOWHERE;

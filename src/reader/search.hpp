@@ -16,6 +16,9 @@ namespace ravitol {
 
 inline constexpr std::uint64_t NOWHERE = UINT64_MAX;
 
+// The end-of-file mark of DOS text files.
+inline constexpr char CTRL_Z = '\x1A';
+
 inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // The first c in [first, last), or last.
@@ -52,11 +55,14 @@ struct Window {
     }
 };
 
-// Where a needle next occurs in an input, remembered between questions: no
-// occurrence starts between the last point asked about and searchedTo_, and
-// when found_ one starts at searchedTo_. As the reader only moves forward,
-// every byte is searched at most once for each needle. The needle is held
-// by view, so its text must outlive the finder.
+// Where a needle next occurs in an input, or a Ctrl-Z stands (where the
+// input may end), remembered between questions: neither starts between the
+// last point asked about and searchedTo_, and when found_ one starts at
+// searchedTo_. As the reader only moves forward, every byte is searched at
+// most once for each needle, and in the same pass for a Ctrl-Z: a report
+// costs one pass over its bytes, not one for its keys and one for the mark.
+// The needle, which holds no Ctrl-Z, is held by view, so its text must
+// outlive the finder.
 class Finder {
 public:
     explicit Finder(std::string_view needle) : needle_(needle) {}
@@ -64,9 +70,9 @@ public:
     static Finder anyDigit();
 
     // The first occurrence at or after `from` that lies wholly in the
-    // window, or NOWHERE. The remembered answer is given here, inline: a
-    // line end asked about once a line, in a report whose lines end in the
-    // other byte, would otherwise cost a call that searches nothing.
+    // window, or the first Ctrl-Z if that comes first, or NOWHERE. The remembered answer is given
+    // here, inline: a line end asked about once a line, in a report whose lines end in the other
+    // byte, would otherwise cost a call that searches nothing.
     std::uint64_t next(const Window& window, std::uint64_t from) {
         if (from <= searchedTo_ && (found_ || window.endOffset() == searchedEnd_)) {
             return found_ ? searchedTo_ : NOWHERE;
@@ -78,18 +84,20 @@ public:
     // characters of its line, where `from` is the start of a line: one pass
     // over the bytes looks for the anchor and both line ends together, so
     // that lines that each hold the needle past the limit cost no search
-    // apiece. NOWHERE when no complete line in the window holds one.
+    // apiece; a Ctrl-Z before it, too. NOWHERE when no complete line in
+    // the window holds one, and no Ctrl-Z stands there.
     std::uint64_t nextWithinLines(const Window& window, std::uint64_t from, std::size_t lineLimit);
 
+    // Whether the needle occurs in a line; a Ctrl-Z in it is just a byte.
     bool occursIn(std::string_view text) const;
 
 private:
     // next, when the answer is not yet known.
     std::uint64_t searchFrom(const Window& window, std::uint64_t from);
-    // The first occurrence in [first, last), or last, by the current
-    // anchor. After more than `missLimit` places where the anchor stands
-    // but the needle does not, gives up: nullptr, and in `resume` the first
-    // place not yet ruled out.
+    // The first occurrence or Ctrl-Z in [first, last), or last, by the
+    // current anchor. After more than `missLimit` places where the anchor
+    // stands but the needle does not, gives up: nullptr, and in `resume` the
+    // first place not yet ruled out.
     const char* search(const char* first, const char* last, std::size_t missLimit,
                        const char*& resume) const;
     // The same, the common case first: the anchor's first stop.
@@ -98,7 +106,8 @@ private:
     // sample it was chosen from proves misleading.
     const char* searchBlock(const char* first, const char* last, std::uint64_t block);
     // The first place in [first, last) where the anchor byte stands with the
-    // needle's other chosen byte at its distance from it, or last.
+    // needle's other chosen byte at its distance from it, or a Ctrl-Z, or
+    // last.
     const char* findPair(const char* first, const char* last) const;
     void chooseAnchor(const char* first, const char* last);
     // nextWithinLines' pass over [lineStart, last): the occurrence, or
@@ -148,8 +157,8 @@ public:
     std::optional<std::size_t> firstKeyIn(std::string_view line) const;
 
     // Where the first line at or after `from` that may hold a key and its
-    // need shows the first of them, or NOWHERE when no complete line in
-    // the window does.
+    // need shows the first of them, or where a Ctrl-Z before it stands, or
+    // NOWHERE when no complete line in the window holds either.
     std::uint64_t next(const Window& window, std::uint64_t from);
 
 private:

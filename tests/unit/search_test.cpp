@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ravitol {
@@ -53,7 +55,9 @@ std::string report(const bench::Shape& shape, std::size_t size) {
     return text + tail;
 }
 
-constexpr std::size_t REPORT_SIZE = 1 << 20;
+// Several of the reader's blocks, so that what a scan does once, in its
+// first block, does not stand for what it does in every block.
+constexpr std::size_t REPORT_SIZE = 4 * REPORT_BLOCK_SIZE;
 
 ScanCost costOfScanning(const std::string& text) {
     TempFile file(text);
@@ -63,26 +67,53 @@ ScanCost costOfScanning(const std::string& text) {
     return scanCost;
 }
 
-// A read brings 4 KiB or more on average; the search looks at each byte a
-// few times at most (the key's, a need's, the Ctrl-Z's and the line ends'
-// searches, each once); a scan is started a few times a block, not once a
-// line (once in 1 KiB at most, where these reports' lines are far shorter);
-// all but a few bytes are looked at in steps of many at once, and the vector
-// passes take steps of 128 bytes or more on average. Every read lands in
-// memory lined up with the file, as cat's do.
-void expectCheap(const ScanCost& cost, std::size_t size) {
+// How many times the scan of each shape looks at a byte. One pass looks for
+// a key and a Ctrl-Z together, and a need's pass stops at a Ctrl-Z too, so
+// no pass of its own looks for the mark. A key whose anchor stands on every
+// line is looked for by pairs of bytes, two a place; the DS search looks
+// for the summary key and, as the DS.NLM key stands on every line, for the
+// size word. The line of the whole report is looked at three times in its
+// first block (the key's pass, the look back for the line's start, the pass
+// that drops its rest) and once in every other block.
+constexpr std::array<std::pair<std::string_view, double>, 9> LOOKS_AT_A_BYTE{{
+    {"ordinary", 1},
+    {"near_miss", 2},
+    {"one_line", 1.5},
+    {"cr_only", 1},
+    {"key_without_number", 1},
+    {"cr_key_past_255", 1},
+    {"lf_key_past_255", 1},
+    {"ds_without_size", 2},
+    {"ds_without_size_blind", 2},
+}};
+
+// A read brings 4 KiB or more on average; the search looks at each byte as
+// often as its shape needs and no more (a quarter of the report to spare);
+// a scan is started a few times a block, not once a line (once in 1 KiB at
+// most, where these reports' lines are far shorter); all but a few bytes are
+// looked at in steps of many at once, and the vector passes take steps of
+// 128 bytes or more on average. Every read lands in memory lined up with the
+// file, as cat's do.
+void expectCheap(const ScanCost& cost, std::size_t size, double looks) {
+    const auto times = [size](double count) {
+        return static_cast<std::uint64_t>(count * static_cast<double>(size));
+    };
     EXPECT_EQ(cost.unalignedFills, 0U);
     EXPECT_LE(cost.reads, 2 + size / 4096);
-    EXPECT_LE(cost.examined, 5 * size);
+    EXPECT_LE(cost.examined, times(looks + 0.25));
     EXPECT_LE(cost.scans, size / 1024);
     EXPECT_LE(cost.singly, size / 256);
-    EXPECT_LE(cost.steps, size / 128);
+    EXPECT_LE(cost.steps, times(looks / 128));
 }
 
 TEST(ScanCost, EveryBenchShapeCostsAFewTimesItsSize) {
     for (const bench::Shape& shape : bench::SHAPES) {
         SCOPED_TRACE(shape.name);
-        expectCheap(costOfScanning(report(shape, REPORT_SIZE)), REPORT_SIZE);
+        const auto looks =
+            std::find_if(LOOKS_AT_A_BYTE.begin(), LOOKS_AT_A_BYTE.end(),
+                         [&](const auto& entry) { return entry.first == shape.name; });
+        ASSERT_NE(looks, LOOKS_AT_A_BYTE.end()) << "a shape without its count of looks";
+        expectCheap(costOfScanning(report(shape, REPORT_SIZE)), REPORT_SIZE, looks->second);
     }
 }
 
