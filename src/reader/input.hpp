@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ravitol {
 
@@ -28,9 +27,10 @@ class ReadBuffer {
 public:
     explicit ReadBuffer(std::size_t size) { assign(size); }
     void assign(std::size_t size) {
-        // Not cleared: the pages of a large buffer that a small input never
-        // reaches are then never touched, and cost neither time nor memory.
-        storage_ = std::make_unique_for_overwrite<char[]>(size + READ_ALIGNMENT - 1);
+        // Not cleared (new char[], not make_unique): the pages of a large
+        // buffer that a small input never reaches are then never touched, and
+        // cost neither time nor memory.
+        storage_.reset(new char[size + READ_ALIGNMENT - 1]);
         const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
         data_ = storage_.get() + (-address & (READ_ALIGNMENT - 1));
         size_ = size;
