@@ -55,9 +55,9 @@ std::string report(const bench::Shape& shape, std::size_t size) {
     return text + tail;
 }
 
-// Several of the reader's blocks, so that what a scan does once, in its
-// first block, does not stand for what it does in every block.
-constexpr std::size_t REPORT_SIZE = 4 * REPORT_BLOCK_SIZE;
+// Four of the reader's blocks of 1 MiB, so that what a scan does once, in
+// its first block, does not stand for what it does in every block.
+constexpr std::size_t REPORT_SIZE = 4 << 20;
 
 ScanCost costOfScanning(const std::string& text) {
     TempFile file(text);
