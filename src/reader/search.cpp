@@ -70,8 +70,10 @@ bool hasAvx2() {
 // that make no whole step. A step's distances are brought down to their least
 // in a loop the compiler turns into vector instructions (an unsigned minimum)
 // where the target has them; the fold of a vector to one byte is shared by
-// 256 places, where a step of 64 spent a third of its time on it. The step
-// that holds one is then narrowed to its 16 places that do.
+// 512 places, where a step of 64 spent a third of its time on it (and one of
+// 256 a tenth: 512 runs 10 to 15 per cent fewer instructions; 1024 more, as
+// the compiler then makes the loop differently). The step that holds one is
+// then narrowed to its 16 places that do.
 template <class Distance>
 const char* skipStepsPlain(const char* p, const char* last, unsigned char near, Distance distance) {
     const auto stepHolds = [&](const char* q, std::ptrdiff_t step) {
@@ -81,7 +83,7 @@ const char* skipStepsPlain(const char* p, const char* last, unsigned char near, 
         }
         return least < near;
     };
-    constexpr std::ptrdiff_t WIDE = 256;
+    constexpr std::ptrdiff_t WIDE = 512;
     constexpr std::ptrdiff_t NARROW = 16;
     std::uint64_t steps = 0;
     for (; last - p >= WIDE; p += WIDE) {
