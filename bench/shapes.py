@@ -31,10 +31,11 @@ BLOCK_LINES = [
     "",
 ]
 
-# The reader picks each key's search byte by how rare it is in its first
-# block of the report; this shape keeps every byte of the summary key out
-# of that block so the choice is made blind.
-FIRST_BLOCK = 128 * 1024
+# The reader picks each key's search byte by how rare it is in a sample at
+# the start of each block it reads; this shape keeps every byte of the
+# summary key out of the first 128 KiB of the report, so the first choice is
+# made blind.
+BLIND_BYTES = 128 * 1024
 SUMMARY_KEY = "Logical Memory Summary Information"
 
 
@@ -78,7 +79,7 @@ def shapes():
         "ds_without_size": ("two keys, then DS.NLM lines without a size",
                             KEY_LINES[:2], [ds_bare], KEY_LINES[2:], "\r\n"),
         "ds_without_size_blind": ("the same, no summary key byte in the first 128 KiB",
-                                  KEY_LINES[:2] + [summary_free] * (FIRST_BLOCK // 72 + 64),
+                                  KEY_LINES[:2] + [summary_free] * (BLIND_BYTES // 72 + 64),
                                   [ds_bare], KEY_LINES[2:], "\r\n"),
     }
 
@@ -148,7 +149,7 @@ def write_header(path):
                       f"({list_name}_TEXT, {len(lines)});\n\n")
         out.write(f"inline constexpr std::span<const std::string_view> KEY_LINES = {keys};\n"
                   f"inline constexpr std::string_view SUMMARY_KEY = {cpp_string(SUMMARY_KEY)};\n"
-                  f"inline constexpr std::size_t FIRST_BLOCK = {FIRST_BLOCK};\n\n"
+                  f"inline constexpr std::size_t BLIND_BYTES = {BLIND_BYTES};\n\n"
                   "inline constexpr Shape SHAPES[] = {\n" + "\n".join(rows) + "\n};\n\n"
                   "}  // namespace bench\n")
 
