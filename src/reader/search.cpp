@@ -676,8 +676,14 @@ std::uint64_t KeySearch::nextFor(Entry& entry, std::size_t keySize, const Window
                 key - from >= lineLimit_ + 1 - keySize) {
                 const char* at = window.at(key);
                 const char* nearest = at - (lineLimit_ - keySize) - 1;
-                if (afterLastLineEnd(nearest, at) == nearest) {
-                    const char* lineEnd = findAnyOf(at + keySize, window.end(), '\r', '\n', CTRL_Z);
+                if (entry.keyPastLimit == key || afterLastLineEnd(nearest, at) == nearest) {
+                    if (entry.keyPastLimit != key) {
+                        entry.keyPastLimit = key;
+                        entry.restSearchedTo = key + keySize;
+                    }
+                    const char* lineEnd = findAnyOf(window.at(entry.restSearchedTo), window.end(),
+                                                    '\r', '\n', CTRL_Z);
+                    entry.restSearchedTo = window.offsetOf(lineEnd);
                     if (lineEnd == window.end()) {
                         return NOWHERE;
                     }

@@ -168,6 +168,12 @@ private:
         // The block in which the key was seen where it may stand past the
         // limit of its line: the rest of that block is searched line by line.
         std::uint64_t linesBlock = NOWHERE;
+        // A key seen past the limit of its line, and how far the rest of
+        // that line has been searched for its end or a Ctrl-Z: a key asked
+        // about again, once for each line of another key before it, costs
+        // neither a second look back nor a second search of the same bytes.
+        std::uint64_t keyPastLimit = NOWHERE;
+        std::uint64_t restSearchedTo = 0;
     };
 
     std::uint64_t nextFor(Entry& entry, std::size_t keySize, const Window& window,

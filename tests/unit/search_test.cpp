@@ -59,11 +59,11 @@ std::string report(const bench::Shape& shape, std::size_t size) {
 // its first block, does not stand for what it does in every block.
 constexpr std::size_t REPORT_SIZE = 4 << 20;
 
-ScanCost costOfScanning(const std::string& text) {
+ScanCost costOfScanning(const std::string& text, std::size_t blockSize = REPORT_BLOCK_SIZE) {
     TempFile file(text);
     MemoryFigures figures;
     scanCost = {};
-    scanReport(file.name(), figures, ScanVoice::quiet);
+    scanReport(file.name(), figures, ScanVoice::quiet, blockSize);
     return scanCost;
 }
 
@@ -207,6 +207,30 @@ TEST(ScanCost, AKeyIsAnchoredOnItsRarestByte) {
         EXPECT_EQ(found.count, key == FIRST_KEY ? 0U : 1U);
         EXPECT_LE(found.cost.examined, text.size() * 3 / 2);
         EXPECT_LE(found.cost.scans, text.size() / 64);
+    }
+}
+
+// The summary key past the limit of a long line, behind many DS.NLM lines
+// that each stop the DS search but hold no size: the rest of the key's line
+// is looked at once, not once for each of those lines, whether it runs on
+// past the block or a Ctrl-Z in it ends the input. The report then costs
+// what it costs with blanks in the key's place, and that line's rest once.
+TEST(ScanCost, TheRestOfALineWithAKeyPastItsLimitIsLookedAtOnce) {
+    constexpr std::size_t SMALL_BLOCK = 64 * 1024;
+    const std::string head = joined(bench::KEY_LINES.first(2), "\r\n") +
+                             repeated(" DS.NLM   Bytes\r\n", SMALL_BLOCK / 2) +
+                             std::string(300, ' ');
+    const std::string_view key = bench::KEY_LINES[3];
+    const std::vector<std::pair<std::string_view, std::string>> rests{
+        {"the line runs on past the block", std::string(SMALL_BLOCK, 'x') + "\r\n"},
+        {"a Ctrl-Z in the line's dropped rest", std::string(SMALL_BLOCK / 4, 'x') + "\x1A\r\n"},
+    };
+    for (const auto& [name, rest] : rests) {
+        SCOPED_TRACE(name);
+        const ScanCost withKey = costOfScanning(head + std::string(key) + rest, SMALL_BLOCK);
+        const ScanCost withBlanks =
+            costOfScanning(head + std::string(key.size(), ' ') + rest, SMALL_BLOCK);
+        EXPECT_LE(withKey.examined, withBlanks.examined + rest.size());
     }
 }
 
