@@ -70,9 +70,10 @@ public:
     static Finder anyDigit();
 
     // The first occurrence at or after `from` that lies wholly in the
-    // window, or the first Ctrl-Z if that comes first, or NOWHERE. The remembered answer is given
-    // here, inline: a line end asked about once a line, in a report whose lines end in the other
-    // byte, would otherwise cost a call that searches nothing.
+    // window, or the first Ctrl-Z if that comes first, or NOWHERE. The
+    // remembered answer is given here, inline: a line end asked about once
+    // a line, in a report whose lines end in the other byte, would otherwise
+    // cost a call that searches nothing.
     std::uint64_t next(const Window& window, std::uint64_t from) {
         if (from <= searchedTo_ && (found_ || window.endOffset() == searchedEnd_)) {
             return found_ ? searchedTo_ : NOWHERE;
