@@ -690,7 +690,9 @@ await check("a large report shows its progress and is read once", async () => {
     fs.writeFileSync(file, Buffer.concat([Buffer.alloc(24 * 1048576, "filler line of the large report\r\n"), sample]));
     await openPage();
     await page.evaluate(() => (window.states = []));
-    assert.equal(await byFileInput(file), "reading");
+    // The page may be done reading before its state is asked for: the
+    // record of the states it passed through holds the reading.
+    await byFileInput(file);
     await page.waitForFunction(() => document.body.dataset.state === "advice", null, { timeout: 10000 });
     assert.deepEqual(await page.evaluate(() => window.states), ["reading", "advice"]);
     assert.equal(await page.evaluate(() => window.opens), 1);
